@@ -44,6 +44,16 @@ tTerminationSignals::~tTerminationSignals() {
     pipeFds[0] = pipeFds[1] = -1;
 }
 
+void tTerminationSignals::IgnoreFromNowOn() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], &ignore, nullptr);
+        previous[i] = ignore;
+    }
+}
+
 QString tTerminationSignals::Name(int signal) {
     switch (signal) {
         case SIGTERM: return QStringLiteral("SIGTERM");

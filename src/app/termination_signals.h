@@ -21,6 +21,10 @@ public:
 
     // False when the pipe or a handler could not be set up (the signals then act as before).
     bool IsActive() const { return active_; }
+    // From now on, and after this object has gone, the signals are ignored: for the last
+    // moments of a program whose work is saved, which a late signal must not turn into a
+    // failure.
+    void IgnoreFromNowOn();
     // "SIGTERM", "SIGHUP", "SIGINT", or "signal <n>".
     static QString Name(int signal);
 

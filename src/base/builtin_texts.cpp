@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -34,17 +35,48 @@ const char* const kBuiltInConstants[][2] = {
     {"LC_MARK_LABEL_TITLE", "Подпись метки %1"},
     {"LC_MARK_ORIGIN", "Начало отсчета сюда"},
     {"LC_MQTT_BROKER", "Брокер (mqtt://узел:порт или mqtts://…, пусто — выключено)"},
+    {"LC_MQTT_BROKER_ADDRESS", "адрес брокера «%1» не вида mqtt://узел[:порт] или mqtts://узел[:порт]"},
+    {"LC_MQTT_BROKER_EXTRA", "в адресе брокера «%1» должны быть только узел и порт"},
+    {"LC_MQTT_BROKER_PORT", "в адресе брокера «%1» нет порта от 1 до 65535"},
     {"LC_MQTT_BROWSE", "Обзор…"},
     {"LC_MQTT_CA_FILE", "Файл сертификата ЦС (TLS)"},
+    {"LC_MQTT_CA_UNREADABLE", "не удаётся прочитать файл сертификата ЦС «%1»"},
+    {"LC_MQTT_COMMAND_CONTROL_CHARS", "в сообщении есть управляющие символы"},
+    {"LC_MQTT_COMMAND_LABEL", "подпись из %1 символов длиннее %2"},
+    {"LC_MQTT_COMMAND_NOT_TEXT", "сообщение — не текст UTF-8"},
+    {"LC_MQTT_COMMAND_REFUSED", "отклонено сообщение в %1: %2"},
+    {"LC_MQTT_COMMAND_REMOTE_OFF", "управление из сети выключено (MqttRemoteControl=1 разрешает пуск и останов)"},
+    {"LC_MQTT_COMMAND_SIZE", "сообщение из %1 байт слишком длинное"},
+    {"LC_MQTT_COMMAND_TOPIC", "тема «%1» не принимает команд"},
+    {"LC_MQTT_COMMAND_UNKNOWN", "команда «%1» — не start и не stop"},
     {"LC_MQTT_CONNECTED", "MQTT %1: связь есть, не доставлено: %2"},
+    {"LC_MQTT_CONNECTION_LOST", "связь с брокером %1 потеряна: %2"},
+    {"LC_MQTT_CONNECTION_REFUSED", "брокер %1 отклонил подключение: %2"},
     {"LC_MQTT_DOWN", "MQTT %1: нет связи, не доставлено: %2"},
     {"LC_MQTT_ERROR", "MQTT: %1"},
+    {"LC_MQTT_MARKS_RATE", "меток из сети не поставлено: %1 (больше %2 в секунду)"},
     {"LC_MQTT_MENU", "&Сеть (MQTT)…"},
+    {"LC_MQTT_NO_CLIENT", "не удалось создать клиент MQTT"},
+    {"LC_MQTT_NO_CONNECTION", "нет связи с брокером %1: %2"},
+    {"LC_MQTT_NO_MARK", "метка «%1» не поставлена: измерение не идёт"},
     {"LC_MQTT_PASSWORD_FILE", "Файл пароля (читать может только владелец)"},
+    {"LC_MQTT_PASSWORD_NOT_FILE", "файл пароля «%1» — не файл"},
+    {"LC_MQTT_PASSWORD_NOT_TEXT", "первая строка файла пароля «%1» — не текст UTF-8 без нулевых байтов"},
+    {"LC_MQTT_PASSWORD_OPEN", "файл пароля «%1» могут читать другие: выполните chmod 600"},
+    {"LC_MQTT_PASSWORD_UNREADABLE", "не удаётся прочитать файл пароля «%1»"},
+    {"LC_MQTT_PUBLISH_REFUSED", "сообщение в %1 не удалось отправить, оно отброшено: %2"},
     {"LC_MQTT_QOS", "Качество обслуживания (QoS)"},
     {"LC_MQTT_REMOTE", "Разрешить пуск и останов из сети"},
+    {"LC_MQTT_RETAINED", "пропущено сохранённое (retained) сообщение в %1: команды действуют только в момент отправки"},
+    {"LC_MQTT_SUBSCRIBE_DENIED", "команды в %1 не поступают: брокер отказал в подписке"},
+    {"LC_MQTT_SUBSCRIBE_REFUSED", "команды в %1 не поступают: %2"},
     {"LC_MQTT_TITLE", "Отправка измерений по MQTT"},
+    {"LC_MQTT_TLS_SETUP", "не удаётся настроить TLS: %1"},
     {"LC_MQTT_TOPIC", "Тема (пусто — mirelvane/{host}/{ball})"},
+    {"LC_MQTT_TOPIC_CHARACTERS", "в теме «%1» есть управляющие символы, недопустимые в темах"},
+    {"LC_MQTT_TOPIC_DOLLAR", "тема «%1» начинается с $: такие темы брокеры оставляют себе"},
+    {"LC_MQTT_TOPIC_LONG", "тема «%1» длиннее, чем допускает MQTT"},
+    {"LC_MQTT_TOPIC_WILDCARD", "в теме «%1» есть + или #, они только для подписки: отправить ничего нельзя"},
     {"LC_MQTT_USER", "Пользователь"},
     {"LC_NO_COM_PORTS", "COM-порты в системе не обнаружены."},
     {"LC_ORIENTATION", "Ориентация мяча: крен, тангаж, рыскание"},
@@ -90,6 +122,7 @@ const char* const kBuiltInConstants[][2] = {
     {"LC_SENS_6", "фх"},  // both letters Cyrillic
     {"LC_SENS_7", "фy"},
     {"LC_SENS_8", "фz"},
+    {"LC_SETTING_NUMBER", "Настройка %1=\"%2\" не целое число от %3 до %4; взято %5."},
     {"LC_STAT_CHANNEL", "Канал"},
     {"LC_STAT_COUNT", "Отсчетов"},
     {"LC_STAT_DEVIATION", "Ст. откл."},
@@ -160,6 +193,7 @@ int LanguageFromEnvironment() {
 }
 
 thread_local int threadLanguage = 0;
+std::atomic<int> defaultThreadLanguage{0};
 }  // namespace
 
 tLangConstants::tLangConstants() {
@@ -223,7 +257,12 @@ QString LoadStr(int id) { return LoadStr(id, ThreadUILanguage()); }
 
 void SetThreadUILanguage(int languageId) { threadLanguage = languageId; }
 
+void SetDefaultThreadUILanguage(int languageId) { defaultThreadLanguage.store(languageId); }
+
 int ThreadUILanguage() {
-    if (threadLanguage == 0) threadLanguage = LanguageFromEnvironment();
+    if (threadLanguage == 0) {
+        const int preset = defaultThreadLanguage.load();
+        threadLanguage = preset != 0 ? preset : LanguageFromEnvironment();
+    }
     return threadLanguage;
 }

@@ -53,4 +53,7 @@ QString LoadStr(int id, int languageId);
 // The calling thread's interface language for LoadStr. Until a thread sets one, it follows
 // LANG / LC_MESSAGES: "kk" gives Kazakh, anything else Russian.
 void SetThreadUILanguage(int languageId);
+// The language that threads take before they set one, in place of the environment's rule (0:
+// the rule). A command-line tool sets it once, before it starts any thread.
+void SetDefaultThreadUILanguage(int languageId);
 int ThreadUILanguage();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
@@ -54,7 +55,7 @@ tDevice::~tDevice() { Close(); }
 
 int tDevice::SettingOrDefault(const char* key, int defaultValue) const {
     if (!settings_) return defaultValue;
-    return StrToIntDef(settings_->GetSettingByName(QLatin1String(key)), defaultValue);
+    return ReadNumberSetting(*settings_, key);
 }
 
 bool tDevice::Open(QString& errorText) {

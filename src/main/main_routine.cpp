@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/file_locations.h"
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "app/termination_signals.h"
@@ -29,7 +30,7 @@ int StartLanguage(const tFileLocations& locations) {
     } catch (...) {
         return ThreadUILanguage();
     }
-    return StrToIntDef(settings.GetSettingByName(QStringLiteral("LanguageID")), kLangRussian);
+    return ReadNumberSetting(settings, "LanguageID");
 }
 
 void ShowFatalError(const QString& message) {

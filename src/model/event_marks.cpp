@@ -31,45 +31,75 @@ QString LabelOrNumber(const QString& label, int number) {
     const QString clean = CleanMarkLabel(label);
     return clean.isEmpty() ? QString::number(number) : clean;
 }
+
+// A total order whatever the times are, as sorting and searching need one.
+bool Before(const tEventMark& a, const tEventMark& b) {
+    const bool aNan = std::isnan(a.at), bNan = std::isnan(b.at);
+    if (aNan != bNan) return bNan;
+    if (!aNan && a.at != b.at) return a.at < b.at;
+    return a.number < b.number;
+}
 }  // namespace
 
 const tEventMark& tEventMarks::Add(double at, const QString& label) {
-    tEventMark mark{next_, at, LabelOrNumber(label, next_)};
-    ++next_;
-    // Marks come in time order; one typed in during review may come later than a newer one.
-    const auto place = std::upper_bound(
-        marks_.begin(), marks_.end(), at,
-        [](double time, const tEventMark& m) { return time < m.at; });
-    return *marks_.insert(place, std::move(mark));
+    const int number = next_++;
+    Insert({number, at, LabelOrNumber(label, number)});
+    return marks_.back();
 }
 
 void tEventMarks::Restore(const tEventMark& mark) {
-    if (mark.number <= 0) return;
-    for (tEventMark& m : marks_) {
-        if (m.number == mark.number) {
-            m.label = LabelOrNumber(mark.label, mark.number);
-            return;
-        }
+    if (mark.number <= 0 || mark.number > kMarkNumberMax) return;
+    if (const auto known = positions_.find(mark.number); known != positions_.end()) {
+        marks_[known->second].label = LabelOrNumber(mark.label, mark.number);
+        return;
     }
-    const int before = next_;
-    next_ = mark.number;
-    Add(mark.at, mark.label);
-    next_ = std::max(before, mark.number + 1);
+    Insert({mark.number, mark.at, LabelOrNumber(mark.label, mark.number)});
+    next_ = std::max(next_, mark.number + 1);
 }
 
 bool tEventMarks::Relabel(int number, const QString& label) {
-    for (tEventMark& m : marks_) {
-        if (m.number != number) continue;
-        m.label = LabelOrNumber(label, number);
-        return true;
-    }
-    return false;
+    const auto known = positions_.find(number);
+    if (known == positions_.end()) return false;
+    marks_[known->second].label = LabelOrNumber(label, number);
+    return true;
 }
 
 const tEventMark* tEventMarks::Find(int number) const {
-    for (const tEventMark& m : marks_)
-        if (m.number == number) return &m;
-    return nullptr;
+    const auto known = positions_.find(number);
+    return known == positions_.end() ? nullptr : &marks_[known->second];
+}
+
+void tEventMarks::Clear() {
+    marks_.clear();
+    positions_.clear();
+    sorted_ = 0;
+    next_ = 1;
+}
+
+const std::vector<tEventMark>& tEventMarks::All() const {
+    Order();
+    return marks_;
+}
+
+void tEventMarks::Insert(tEventMark mark) {
+    // Marks come in time order; one typed in during review may come later than a newer one.
+    const bool inOrder =
+        sorted_ == marks_.size() && (marks_.empty() || Before(marks_.back(), mark));
+    positions_[mark.number] = marks_.size();
+    marks_.push_back(std::move(mark));
+    if (inOrder) ++sorted_;
+}
+
+void tEventMarks::Order() const {
+    if (sorted_ == marks_.size()) return;
+    const auto late = marks_.begin() + std::ptrdiff_t(sorted_);
+    std::sort(late, marks_.end(), Before);
+    // Only the ordered marks after the earliest late one move.
+    const auto from = std::upper_bound(marks_.begin(), late, *late, Before);
+    std::inplace_merge(from, late, marks_.end(), Before);
+    for (auto m = from; m != marks_.end(); ++m)
+        positions_[m->number] = std::size_t(m - marks_.begin());
+    sorted_ = marks_.size();
 }
 
 QString MarkEventDetail(const tEventMark& mark) {
@@ -85,7 +115,8 @@ bool ParseMarkEventDetail(const QByteArray& detail, tEventMark& mark) {
     mark.at = detail.mid(first + 1, second < 0 ? -1 : second - first - 1).toDouble(&okTime);
     mark.label = second < 0 ? QString() : QString::fromUtf8(detail.mid(second + 1));
     mark.label = LabelOrNumber(mark.label, mark.number);
-    return okNumber && okTime && mark.number > 0;
+    return okNumber && okTime && mark.number > 0 && mark.number <= kMarkNumberMax &&
+           std::isfinite(mark.at);
 }
 
 QString EventsFileName(const QString& exportFileName) {

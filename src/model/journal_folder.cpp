@@ -1,8 +1,17 @@
 #include "model/journal_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "model/record_journal.h"
 
@@ -10,10 +19,23 @@ namespace {
 // Enough for the last whole line: event lines are short, sample lines at most a chunk.
 constexpr qint64 kTailBytes = 8192;
 
+// The journals with their start times, oldest first.
+std::vector<std::pair<QDateTime, QString>> JournalsByStart(const QString& folder);
+
 QByteArray Tail(QFile& file) {
     const qint64 size = file.size();
     file.seek(size > kTailBytes ? size - kTailBytes : 0);
     return file.read(kTailBytes);
+}
+}  // namespace
+
+namespace {
+std::vector<std::pair<QDateTime, QString>> JournalsByStart(const QString& folder) {
+    std::vector<std::pair<QDateTime, QString>> journals;
+    for (const QString& path : JournalsOf(folder)) journals.emplace_back(JournalStartTime(path), path);
+    std::stable_sort(journals.begin(), journals.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return journals;
 }
 }  // namespace
 
@@ -38,10 +60,38 @@ bool JournalIsSettled(const QString& path) {
 }
 
 QString FindCrashedJournal(const QString& folder) {
-    const QStringList journals = JournalsOf(folder);
+    const auto journals = JournalsByStart(folder);
+    // A journal that a running recorder writes has no stop line yet, and has not crashed.
     for (auto it = journals.crbegin(); it != journals.crend(); ++it)
-        if (!JournalIsSettled(*it)) return *it;
+        if (!JournalIsSettled(it->second) && !JournalInUse(it->second)) return it->second;
     return QString();
+}
+
+bool JournalInUse(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+QDateTime JournalStartTime(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        // The header's lines come first and are short.
+        for (int i = 0; i < 16 && !file.atEnd(); ++i) {
+            const QByteArray line = file.readLine(512).trimmed();
+            if (!line.startsWith('#')) break;
+            if (!line.startsWith("#start ")) continue;
+            const QDateTime start = QDateTime::fromString(QString::fromLatin1(line.mid(7)), Qt::ISODateWithMs);
+            if (start.isValid()) return start;
+            break;
+        }
+    }
+    // A journal without its header: the time in its name, as the journal writer gives it.
+    const QDateTime named = QDateTime::fromString(QFileInfo(path).completeBaseName().left(19),
+                                                  QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    return named.isValid() ? named : QFileInfo(path).lastModified();
 }
 
 bool MarkJournalAnswered(const QString& path, bool restored) {
@@ -53,22 +103,25 @@ bool MarkJournalAnswered(const QString& path, bool restored) {
     // The header is never cut: a file without any whole line keeps what it has.
     if (end >= 0 && end + 2 < tail.size() && !file.resize(size - tail.size() + end + 2))
         return false;
-    file.seek(file.size());
-    const QByteArray line =
+    QByteArray line =
         JournalEventLine(QDateTime::currentDateTime(), QStringLiteral("recovery"),
                          restored ? QStringLiteral("restored") : QStringLiteral("declined"));
+    // Behind a half line that could not be cut (no whole line, or one longer than the tail),
+    // the answer starts a line of its own: otherwise it would not be read as one, and the
+    // journal would be offered again at every start.
+    file.seek(file.size() >= 2 ? file.size() - 2 : 0);
+    if (file.size() > 0 && file.read(2) != "\r\n") line.prepend("\r\n");
+    file.seek(file.size());
     return file.write(line) == line.size() && file.flush();
 }
 
 void PruneJournals(const QString& folder, int keep, const QString& current) {
     if (keep <= 0) return;
-    QStringList journals = JournalsOf(folder);
-    for (int i = 0; journals.size() > keep && i < journals.size();) {
-        if (journals[i] == current) {
-            ++i;
-            continue;
-        }
-        QFile::remove(journals[i]);
-        journals.removeAt(i);
+    const auto journals = JournalsByStart(folder);
+    qsizetype left = qsizetype(journals.size());
+    for (const auto& journal : journals) {
+        if (left <= keep) break;
+        if (journal.second == current || JournalInUse(journal.second)) continue;
+        if (QFile::remove(journal.second)) --left;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,5 +23,14 @@ QString FindCrashedJournal(const QString& folder);
 // file could not be changed.
 bool MarkJournalAnswered(const QString& path, bool restored);
 
-// Deletes the oldest journals beyond `keep` (0 keeps all), never `current`.
+// True while a journal is being written, by this process or another: its writer holds a lock on
+// it (record_journal.h), which the system drops when the writer ends, crash or not.
+bool JournalInUse(const QString& path);
+
+// When the journal's measurement began: its header's start, else the file's last change. The
+// names do not tell: a recorder renames its journals after the user's --name.
+QDateTime JournalStartTime(const QString& path);
+
+// Deletes the oldest journals (by start time) beyond `keep` (0 keeps all); never `current`, nor
+// one that is being written.
 void PruneJournals(const QString& folder, int keep, const QString& current);

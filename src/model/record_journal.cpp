@@ -1,6 +1,7 @@
 #include "model/record_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -92,6 +93,9 @@ std::unique_ptr<tRecordJournal> tRecordJournal::Create(const QString& folder,
             error = QStringLiteral("cannot create %1: %2").arg(path, SystemError(errno));
             return nullptr;
         }
+        // Held while the journal is written, so that no pruning or restore offer, in this
+        // process or another, takes a journal that is still growing.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
         std::unique_ptr<tRecordJournal> journal(new tRecordJournal(fd, path, timing));
         // The header is written at once, so that a folder that takes no data fails here.
         if (!journal->WriteAll(header)) {

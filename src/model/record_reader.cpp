@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/builtin_texts.h"
@@ -123,6 +125,14 @@ bool ParseRange(const QByteArray& text, tJournalRange& range) {
     return okMin && okMax;
 }
 
+// A time of a clock event. "nan", "inf" and absurd magnitudes would carry on into every host
+// time computed from the point.
+bool ParseClockTime(const QByteArray& text, double& value) {
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && std::abs(value) <= kJournalClockMax;
+}
+
 // One header or event line of a journal ("#name value").
 void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInfo& info) {
     const qsizetype blank = line.indexOf(' ');
@@ -142,15 +152,11 @@ void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInf
             if (ParseMarkEventDetail(detail, mark)) info.marks.Restore(mark);
         } else if (kind == "clock") {
             const QList<QByteArray> words = detail.split(' ');
-            bool ok[3] = {};
             tJournalClockPoint point;
-            if (words.size() == 3) {
-                point.device = words[0].toDouble(&ok[0]);
-                point.monotonic = words[1].toDouble(&ok[1]);
-                point.wall = words[2].toDouble(&ok[2]);
-            }
             point.samples = info.samples;
-            if (ok[0] && ok[1] && ok[2]) info.clock.push_back(point);
+            if (words.size() == 3 && ParseClockTime(words[0], point.device) &&
+                ParseClockTime(words[1], point.monotonic) && ParseClockTime(words[2], point.wall))
+                info.clock.push_back(point);
         }
     } else if (name == "relative") {
         for (int k = 0; k < kChannelCount && k < value.size(); ++k)
@@ -166,13 +172,16 @@ void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInf
 
 // Once the first lines show how long a line is, the sink learns the record's size, so that a
 // long record is stored without regrowing; a little over, as a regrowth at the end costs more.
-constexpr int kSamplesBeforeEstimate = 256;
+constexpr qint64 kSamplesBeforeEstimate = 256;
+constexpr int kMostExpected = 1 << 30;
 
-void TellExpected(const tLineReader& lines, qint64 size, int samples, tRecordSink& sink) {
+void TellExpected(const tLineReader& lines, qint64 size, qint64 samples, tRecordSink& sink) {
     const qint64 consumed = lines.Consumed();
-    if (consumed > 0 && size > consumed)
-        sink.Expect(
-            int(std::min<qint64>(qint64(samples) * size / consumed * 51 / 50 + 16, 1 << 30)));
+    if (consumed <= 0 || size <= consumed) return;
+    // In floating point: the product of a count and a size may pass 2^63 where the quotient
+    // does not.
+    const double expected = double(samples) * (double(size) / double(consumed)) * 1.02 + 16;
+    sink.Expect(int(std::min(expected, double(kMostExpected))));
 }
 
 tRecordError ReadJournal(tLineReader& lines, qint64 size, tRecordSink& sink, tRecordInfo& info) {
@@ -229,43 +238,70 @@ int ChannelOfName(const QString& name, int from) {
     return -1;
 }
 
-// The channels of the header's columns; false for a header the export does not write.
+// The column that the exports of several balls add: their shared time.
+constexpr char kSharedTimeColumn[] = "t_host";
+
+// The channel of each of the header's columns after "t", -1 for one that is read and left out;
+// false for a header the exports do not write.
 bool ReadExportHeader(const QByteArray& line, std::vector<int>& columns) {
     const QList<QByteArray> names = line.split('\t');
-    if (names.size() < 2 || names.size() > 1 + kChannelCount || names[0] != "t") return false;
-    columns.clear();
+    if (names.size() < 2 || names[0] != "t") return false;
+    columns.assign(size_t(names.size() - 1), -1);
+    int channels = 0;  // columns other than the shared time
+    bool named = true;
+    int next = 0;
     for (int i = 1; i < names.size(); ++i) {
-        // All nine columns are the nine channels in order, whatever language named them.
-        const int channel = names.size() == 1 + kChannelCount
-                                ? i - 1
-                                : ChannelOfName(DecodeWindows1251(names[i]),
-                                                columns.empty() ? 0 : columns.back() + 1);
-        if (channel < 0 || names[i].isEmpty()) return false;
-        columns.push_back(channel);
+        if (names[i].isEmpty()) return false;
+        if (names[i] == kSharedTimeColumn) continue;
+        ++channels;
+        if (!named) continue;
+        const int channel = ChannelOfName(DecodeWindows1251(names[i]), next);
+        if (channel < 0) {
+            named = false;
+        } else {
+            columns[size_t(i - 1)] = channel;
+            next = channel + 1;
+        }
+    }
+    if (channels == 0) return false;
+    if (named) return true;
+    // Nine columns or more: the first nine are the nine channels in order, whatever language
+    // named them; the ones after them were added beside the channels.
+    if (channels < kChannelCount) return false;
+    next = 0;
+    for (int i = 1; i < names.size(); ++i) {
+        const bool channel = names[i] != kSharedTimeColumn && next < kChannelCount;
+        columns[size_t(i - 1)] = channel ? next++ : -1;
     }
     return true;
 }
 
-// "-12.34" or "-12,34"; nothing else the export writes.
+// "-12.34" or "-12,34" as the window's export writes them, "1.2345678e-05" as the recorder's
+// data files may; nothing else.
 bool ParseExportNumber(const char* text, int length, double& value) {
     char buffer[64];
     if (length <= 0 || length >= int(sizeof buffer)) return false;
-    int digits = 0, separators = 0;
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            buffer[i] = c;
-        } else if ((c == ',' || c == '.') && digits > 0 && separators == 0 && i + 1 < length) {
-            ++separators;
-            buffer[i] = '.';
-        } else if (c == '-' && i == 0) {
-            buffer[i] = c;
-        } else {
-            return false;
-        }
+    int i = 0;
+    const auto digits = [&] {
+        const int from = i;
+        for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) buffer[i] = text[i];
+        return i > from;
+    };
+    if (text[0] == '-') buffer[i++] = '-';
+    if (!digits()) return false;
+    if (i < length && (text[i] == ',' || text[i] == '.')) {
+        buffer[i++] = '.';
+        if (!digits()) return false;
     }
-    if (digits == 0) return false;
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        buffer[i++] = 'e';
+        if (i < length && (text[i] == '-' || text[i] == '+')) {
+            buffer[i] = text[i];
+            ++i;
+        }
+        if (!digits()) return false;
+    }
+    if (i != length) return false;
     return std::from_chars(buffer, buffer + length, value).ec == std::errc();
 }
 
@@ -277,8 +313,9 @@ bool ReadExportRow(const char* line, int length, const std::vector<int>& columns
         const char* tab = static_cast<const char*>(std::memchr(field, '\t', size_t(end - field)));
         const char* fieldEnd = tab ? tab : end;
         if ((column < columns.size()) != (tab != nullptr)) return false;
-        double& target = column == 0 ? time : values[columns[column - 1]];
-        if (!ParseExportNumber(field, int(fieldEnd - field), target)) return false;
+        const int channel = column == 0 ? -1 : columns[column - 1];
+        double* target = column == 0 ? &time : channel >= 0 ? &values[channel] : nullptr;
+        if (target && !ParseExportNumber(field, int(fieldEnd - field), *target)) return false;
         field = fieldEnd + 1;
     }
     return true;
@@ -296,7 +333,8 @@ tRecordError ReadExport(tLineReader& lines, qint64 size, tRecordSink& sink, tRec
     if (first != tLineReader::Line || !ReadExportHeader(QByteArray(line, length), columns))
         return Fail(tRecordError::WrongHeader, 1);
     info.channels.reset();
-    for (int channel : columns) info.channels.set(size_t(channel));
+    for (int channel : columns)
+        if (channel >= 0) info.channels.set(size_t(channel));
     for (qint64 number = 2;; ++number) {
         const tLineReader::Result result = lines.Next(line, length);
         if (result == tLineReader::End) break;
@@ -318,9 +356,15 @@ tRecordError ReadRecord(QIODevice& in, qint64 size, tRecordSink& sink, tRecordIn
                         const tRecordLimits& limits) {
     info = tRecordInfo();
     if (size > limits.maxFileBytes) return Fail(tRecordError::TooLarge, 0);
-    tLineReader lines(in, limits.maxLineBytes);
-    if (lines.Peek(7) == "#mvrec ") return ReadJournal(lines, size, sink, info);
-    return ReadExport(lines, size, sink, info);
+    try {
+        tLineReader lines(in, limits.maxLineBytes);
+        if (lines.Peek(7) == "#mvrec ") return ReadJournal(lines, size, sink, info);
+        return ReadExport(lines, size, sink, info);
+    } catch (const std::bad_alloc&) {
+        // A record longer than memory holds: refused as too large instead of ending the program.
+        info = tRecordInfo();
+        return Fail(tRecordError::TooLarge, 0);
+    }
 }
 
 tRecordError ReadRecordFile(const QString& path, tRecordSink& sink, tRecordInfo& info,

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QString>
 #include <bitset>
+#include <limits>
 #include <vector>
 
 #include "model/channels.h"
@@ -12,21 +13,26 @@
 #include "model/record_view.h"
 
 // Reads a recording back: a journal (record_journal.h), whose sample lines are decoded again as
-// the window decoded them while they streamed, or a file that the export wrote (tab-separated,
-// Windows-1251, decimal comma or point, header "t" and channel names). The samples go to a sink
-// one by one; a caller that keeps its current record until the read has succeeded builds into a
-// sink of its own and swaps.
+// the window decoded them while they streamed, or a file that an export wrote (tab-separated,
+// Windows-1251 or plain ASCII, decimal comma or point, header "t" and channel names; the shared
+// time "t_host" of several balls and columns beyond the nine channels are read and left out).
+// The samples go to a sink one by one; a caller that keeps its current record until the read has
+// succeeded builds into a sink of its own and swaps.
 //
-// Memory stays bounded whatever the input: the file is read in blocks, a line longer than the
-// limit ends the read, and a file above the size limit is refused before it is read.
+// The reader's own memory stays bounded whatever the input: the file is read in blocks and a
+// line longer than the limit ends the read, so a journal of any length streams through; only
+// what the sink keeps grows with it. A sink that runs out of memory (std::bad_alloc) ends the
+// read as TooLarge. A caller may refuse a file by its size before anything is read.
 
 struct tRecordLimits {
-    qint64 maxFileBytes = qint64(1) << 30;
+    qint64 maxFileBytes = std::numeric_limits<qint64>::max();
     int maxLineBytes = 4096;
 };
 
 // A journal's "clock" event: a sample's time on the ball's clock (as the reader gives it) and
 // the host's monotonic and wall-clock seconds of that sample; `samples` were read before it.
+// Each time is finite and at most kJournalClockMax seconds either side of zero.
+constexpr double kJournalClockMax = 1e12;
 struct tJournalClockPoint {
     double device = 0;
     double monotonic = 0;
@@ -44,8 +50,8 @@ struct tRecordInfo {
     tJournalRange gyro;
     QDateTime start;
     QString port;
-    int samples = 0;
-    int rejected = 0;  // journal lines the decoder did not accept, as it did not while streaming
+    qint64 samples = 0;
+    qint64 rejected = 0;  // journal lines the decoder did not accept, as it did not while streaming
     tEventMarks marks;                      // a journal's marks, with their last labels
     std::vector<tJournalClockPoint> clock;  // in the journal's order
 };

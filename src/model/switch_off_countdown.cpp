@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/settings.h"
 
 namespace {
@@ -13,13 +14,10 @@ constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 }
 
 tSwitchOffSettings ReadSwitchOffSettings(const tSettings& settings) {
-    auto read = [&settings](const char* key, int fallback) {
-        return StrToIntDef(settings.GetSettingByName(QLatin1String(key)), fallback);
-    };
     tSwitchOffSettings s;
-    s.enabled = read("CheckOffTimer", 1) != 0;
-    s.switchOffMinutes = read("SwitchOffTime", 5);
-    s.warnSeconds = read("WarnTime", 30);
+    s.enabled = ReadNumberSetting(settings, "CheckOffTimer") != 0;
+    s.switchOffMinutes = ReadNumberSetting(settings, "SwitchOffTime");
+    s.warnSeconds = ReadNumberSetting(settings, "WarnTime");
     return s;
 }
 

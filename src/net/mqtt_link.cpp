@@ -3,17 +3,21 @@
 #include <mosquitto.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,56 +25,111 @@ namespace {
 constexpr int kWindow = 16;
 // Events kept while the broker is away, at most.
 constexpr int kMaxEvents = 10000;
-// How long a closing link goes on sending what it holds, and waits for its thread.
+// How long a closing link goes on sending what it holds, and how long its goodbye may take.
 constexpr auto kCloseFlush = std::chrono::milliseconds(2000);
-constexpr auto kCloseWait = std::chrono::milliseconds(5000);
+constexpr auto kCloseGoodbye = std::chrono::milliseconds(500);
+// How long a new link waits for the one it replaces, and the process for all of them as it
+// exits: a little longer than a closing link takes when it is not stuck in a connect.
+constexpr auto kEndWait = kCloseFlush + kCloseGoodbye + std::chrono::milliseconds(500);
 constexpr int kPollMs = 1000;
+// The mark of an entry whose hand-over runs.
+constexpr int kHanding = -2;
 
 using tClock = std::chrono::steady_clock;
 
 struct tEntry {
+    enum Kind { Sample, Event, Status };
+    quint64 id = 0;  // its place in the queue, which stays while others come and go
+    Kind kind = Event;
     QByteArray topic;
     QByteArray payload;
-    int samples = 0;  // 0: an event or the status, never dropped
-    bool retain = false;
+    int samples = 0;
     tClock::time_point posted;
-    int mid = -1;  // -1 not handed over; -2 being handed over
+    int mid = -1;  // -1 not handed over; kHanding being handed over
     bool acked = false;
+};
+
+struct tIncomingMessage {
+    QByteArray topic;
+    QByteArray payload;
+    bool retained = false;
 };
 
 // What the library's callbacks report; they run on the link's thread only.
 struct tSession {
     std::vector<int> acks;
-    std::vector<std::pair<QByteArray, QByteArray>> incoming;
+    std::vector<tIncomingMessage> incoming;
+    std::map<int, QString> subscribing;  // by message id
+    QStringList refusedSubscriptions;
     int connack = -1;
     bool lost = false;
     QString libraryError;
 };
 
+// The threads of all links that have not ended. Never destroyed: a thread tells it of its end
+// last of all, which may be after main() has returned.
+struct tThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+tThreads& Threads() {
+    static auto* threads = new tThreads;
+    return *threads;
+}
+
 std::once_flag libraryInit;
+std::once_flag exitWait;
 std::atomic<int> clientCounter{0};
 
 void OnConnect(mosquitto*, void* user, int rc) { static_cast<tSession*>(user)->connack = rc; }
 void OnDisconnect(mosquitto*, void* user, int) { static_cast<tSession*>(user)->lost = true; }
 void OnPublish(mosquitto*, void* user, int mid) { static_cast<tSession*>(user)->acks.push_back(mid); }
+void OnSubscribe(mosquitto*, void* user, int mid, int count, const int* granted) {
+    auto* session = static_cast<tSession*>(user);
+    const auto it = session->subscribing.find(mid);
+    if (it == session->subscribing.end()) return;
+    for (int i = 0; i < count; ++i)
+        if (granted[i] == 0x80) session->refusedSubscriptions << it->second;
+    session->subscribing.erase(it);
+}
 void OnMessage(mosquitto*, void* user, const mosquitto_message* m) {
-    static_cast<tSession*>(user)->incoming.emplace_back(
-        QByteArray(m->topic), QByteArray(static_cast<const char*>(m->payload), m->payloadlen));
+    static_cast<tSession*>(user)->incoming.push_back(
+        {QByteArray(m->topic), QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
 }
 void OnLog(mosquitto*, void* user, int level, const char* text) {
     if (level == MOSQ_LOG_ERR) static_cast<tSession*>(user)->libraryError = QString::fromUtf8(text);
+}
+
+// A publish that failed for the connection's sake goes again; any other failure would repeat.
+bool Transient(int rc) {
+    return rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NOMEM || rc == MOSQ_ERR_ERRNO ||
+           rc == MOSQ_ERR_KEEPALIVE || rc == MOSQ_ERR_TLS;
+}
+
+QString Reason(int rc, const QString& libraryError) {
+    QString why = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+                                       : QString::fromUtf8(mosquitto_strerror(rc));
+    if (!libraryError.isEmpty()) why += QStringLiteral(" (") + libraryError + u')';
+    return why;
 }
 }  // namespace
 
 struct tMqttLink::tShared {
     tOptions options;
+    int wakeFd = -1;
+    QString where;  // "host:port", for messages
+
+    // The callbacks, cut off by the destructor; a call runs under this lock, so that the
+    // destructor cannot return while one is under way.
+    std::mutex callMutex;
     tIncoming incoming;
     tProblem problem;
-    int wakeFd = -1;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<tEntry> queue;
+    quint64 nextId = 0;
     std::optional<tEntry> status;  // the newest status not handed over yet
     QByteArray statusTopic;
     QByteArray finalStatus;
@@ -80,6 +139,11 @@ struct tMqttLink::tShared {
     tView view;
     QString reported;
     bool refused = false;  // the last attempt was refused (login, certificate), not unanswered
+    std::shared_ptr<tShared> after;  // the link this one replaces, until it has ended
+
+    ~tShared() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
 
     void Wake() const {
         const uint64_t one = 1;
@@ -90,7 +154,7 @@ struct tMqttLink::tShared {
     void DropOld(tClock::time_point now) {
         const auto bound = std::chrono::duration<double>(options.config.queueSeconds);
         for (auto it = queue.begin(); it != queue.end();) {
-            if (it->mid != -1 || it->samples == 0 || it->acked) {
+            if (it->mid != -1 || it->kind != tEntry::Sample || it->acked) {
                 ++it;
                 continue;
             }
@@ -101,40 +165,72 @@ struct tMqttLink::tShared {
         }
     }
 
-    void Report(const QString& text) {
-        {
-            std::lock_guard lock(mutex);
-            view.problem = text;
-            if (text == reported) return;
-            reported = text;
-        }
-        if (!text.isEmpty()) Tell(text);
+    // Under the lock: the entry `id`, wherever it stands now.
+    tEntry* Find(quint64 id) {
+        for (tEntry& entry : queue)
+            if (entry.id == id) return &entry;
+        return nullptr;
     }
 
-    // The callbacks are copied under the lock: a closing link may have cut them off.
-    void Tell(const QString& text) {
-        tProblem call;
+    // Under the lock: an entry leaves the queue unsent.
+    void Forget(std::deque<tEntry>::iterator it) {
+        if (it->kind == tEntry::Sample) {
+            view.dropped += it->samples;
+            view.queued -= it->samples;
+        } else if (it->kind == tEntry::Event) {
+            --events;
+            ++view.droppedEvents;
+        }
+        queue.erase(it);
+    }
+
+    // Sets the view's problem and tells it when it is new. An empty one, a good connect, is
+    // always told.
+    //
+    // Values are replaced by moving a copy in: a copy-assignment would let Qt's own code drop
+    // the old value, which other threads may share, where the thread sanitizer cannot see it.
+    void Report(const tMqttProblem& text) {
         {
             std::lock_guard lock(mutex);
-            call = problem;
+            view.problem = tMqttProblem(text);
+            if (!text.isEmpty() && text.english == reported) return;
+            reported = QString(text.english);
         }
-        if (call) call(text);
+        Tell(text);
+    }
+
+    void Tell(const tMqttProblem& text) {
+        std::lock_guard lock(callMutex);
+        if (problem) problem(text);
+    }
+
+    bool Stopping() const {
+        std::lock_guard lock(mutex);
+        return stop;
     }
 
     void Run();
+    void AwaitPredecessor();
     bool Connect(mosquitto* mosq, tSession& session);
     bool Serve(mosquitto* mosq, tSession& session);
+    void Subscribe(mosquitto* mosq, tSession& session);
     void Settle(tSession& session);
     bool HandOut(mosquitto* mosq);
-    void Close(mosquitto* mosq, tSession& session);
+    void Close(mosquitto* mosq, tSession& session, bool accepted);
     void Unhand();
     bool WaitBeforeRetry(int attempt);
 };
 
 void tMqttLink::tShared::Run() {
     pthread_setname_np(pthread_self(), "mqtt-link");
+    // A write to a connection the broker closed must fail, not end the program: the library
+    // asks for no SIGPIPE on plain sockets, but TLS writes through OpenSSL without asking.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     std::call_once(libraryInit, [] { mosquitto_lib_init(); });
-    const QByteArray host = options.config.broker.host.toUtf8();
+    AwaitPredecessor();
     int attempt = 0;
     while (true) {
         {
@@ -147,7 +243,7 @@ void tMqttLink::tShared::Run() {
         tSession session;
         mosquitto* mosq = mosquitto_new(id.constData(), true, &session);
         if (!mosq) {
-            Report(QStringLiteral("the MQTT client could not be created"));
+            Report(tMqttProblem("LC_MQTT_NO_CLIENT", "the MQTT client could not be created"));
             if (!WaitBeforeRetry(++attempt)) break;
             continue;
         }
@@ -169,6 +265,16 @@ void tMqttLink::tShared::Run() {
     changed.notify_all();
 }
 
+void tMqttLink::tShared::AwaitPredecessor() {
+    if (!after) return;
+    const auto until = tClock::now() + kEndWait;
+    while (tClock::now() < until && !Stopping()) {
+        std::unique_lock lock(after->mutex);
+        if (after->changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return after->finished; })) break;
+    }
+    after.reset();
+}
+
 bool tMqttLink::tShared::Connect(mosquitto* mosq, tSession& session) {
     const tMqttConfig& c = options.config;
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
@@ -176,6 +282,7 @@ bool tMqttLink::tShared::Connect(mosquitto* mosq, tSession& session) {
     mosquitto_connect_callback_set(mosq, OnConnect);
     mosquitto_disconnect_callback_set(mosq, OnDisconnect);
     mosquitto_publish_callback_set(mosq, OnPublish);
+    mosquitto_subscribe_callback_set(mosq, OnSubscribe);
     mosquitto_message_callback_set(mosq, OnMessage);
     mosquitto_log_callback_set(mosq, OnLog);
     if (!c.user.isEmpty())
@@ -186,46 +293,54 @@ bool tMqttLink::tShared::Connect(mosquitto* mosq, tSession& session) {
         const int rc = ca.isEmpty() ? mosquitto_tls_set(mosq, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
                                     : mosquitto_tls_set(mosq, ca.constData(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            Report(QStringLiteral("TLS cannot be set up: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
+            refused = true;
+            Report(tMqttProblem("LC_MQTT_TLS_SETUP", "TLS cannot be set up: %1",
+                                {QString::fromUtf8(mosquitto_strerror(rc))}));
             return false;
         }
     }
     mosquitto_will_set(mosq, options.willTopic.toUtf8().constData(), static_cast<int>(options.willPayload.size()),
                        options.willPayload.constData(), 1, true);
-    const QString where = QStringLiteral("%1:%2").arg(c.broker.host).arg(c.broker.port);
     const int rc = mosquitto_connect(mosq, c.broker.host.toUtf8().constData(), c.broker.port, options.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        QString why = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
-                                           : QString::fromUtf8(mosquitto_strerror(rc));
-        if (!session.libraryError.isEmpty()) why += QStringLiteral(" (") + session.libraryError + u')';
         refused = rc == MOSQ_ERR_TLS;
-        Report(QStringLiteral("no connection to the broker %1: %2").arg(where, why));
+        Report(tMqttProblem("LC_MQTT_NO_CONNECTION", "no connection to the broker %1: %2",
+                            {where, Reason(rc, session.libraryError)}));
         return false;
     }
     return true;
 }
 
+void tMqttLink::tShared::Subscribe(mosquitto* mosq, tSession& session) {
+    for (const QString& topic : options.subscriptions) {
+        int mid = 0;
+        const int rc = mosquitto_subscribe(mosq, &mid, topic.toUtf8().constData(), 1);
+        if (rc == MOSQ_ERR_SUCCESS)
+            session.subscribing.emplace(mid, topic);
+        else
+            Report(tMqttProblem("LC_MQTT_SUBSCRIBE_REFUSED", "no commands come in on %1: %2",
+                                {topic, Reason(rc, session.libraryError)}));
+    }
+}
+
 // Runs one connection until it drops or the link stops; true when the broker had accepted it.
 bool tMqttLink::tShared::Serve(mosquitto* mosq, tSession& session) {
-    const tMqttConfig& c = options.config;
-    const QString where = QStringLiteral("%1:%2").arg(c.broker.host).arg(c.broker.port);
     bool accepted = false;
     std::optional<tClock::time_point> closing;
     while (true) {
         if (session.connack == 0 && !accepted) {
             accepted = true;
-            for (const QString& topic : options.subscriptions)
-                mosquitto_subscribe(mosq, nullptr, topic.toUtf8().constData(), 1);
             {
                 std::lock_guard lock(mutex);
                 view.state = tState::Connected;
+                view.refusing = false;
             }
-            Report(QString());
-            Tell(QStringLiteral("connected to the broker %1").arg(where));
+            Report({});
+            Subscribe(mosq, session);
         } else if (session.connack > 0) {
             refused = true;
-            Report(QStringLiteral("the broker %1 refused the connection: %2")
-                       .arg(where, QString::fromUtf8(mosquitto_connack_string(session.connack))));
+            Report(tMqttProblem("LC_MQTT_CONNECTION_REFUSED", "the broker %1 refused the connection: %2",
+                                {where, QString::fromUtf8(mosquitto_connack_string(session.connack))}));
             return false;
         }
         Settle(session);
@@ -253,19 +368,21 @@ bool tMqttLink::tShared::Serve(mosquitto* mosq, tSession& session) {
         if (rc != MOSQ_ERR_SUCCESS || session.lost) {
             if (session.connack > 0) continue;  // a refusal is told above
             Settle(session);
-            QString why = QString::fromUtf8(mosquitto_strerror(rc == MOSQ_ERR_SUCCESS ? MOSQ_ERR_CONN_LOST : rc));
-            if (!session.libraryError.isEmpty()) why += QStringLiteral(" (") + session.libraryError + u')';
+            const QString why = Reason(rc == MOSQ_ERR_SUCCESS ? MOSQ_ERR_CONN_LOST : rc, session.libraryError);
             refused = rc == MOSQ_ERR_TLS;
-            Report(accepted ? QStringLiteral("the connection to the broker %1 was lost: %2").arg(where, why)
-                            : QStringLiteral("no connection to the broker %1: %2").arg(where, why));
+            Report(accepted ? tMqttProblem("LC_MQTT_CONNECTION_LOST", "the connection to the broker %1 was lost: %2",
+                                           {where, why})
+                            : tMqttProblem("LC_MQTT_NO_CONNECTION", "no connection to the broker %1: %2",
+                                           {where, why}));
             return accepted;
         }
     }
-    if (accepted && !session.lost) Close(mosq, session);
+    if (!session.lost) Close(mosq, session, accepted);
     return accepted;
 }
 
-// Takes what the callbacks reported: acknowledgements and incoming messages.
+// Takes what the callbacks reported: acknowledgements, refused subscriptions and incoming
+// messages.
 void tMqttLink::tShared::Settle(tSession& session) {
     if (!session.acks.empty()) {
         std::lock_guard lock(mutex);
@@ -281,19 +398,18 @@ void tMqttLink::tShared::Settle(tSession& session) {
         while (!queue.empty() && queue.front().acked) {
             view.delivered += queue.front().samples;
             view.queued -= queue.front().samples;
-            if (queue.front().samples == 0 && queue.front().topic != statusTopic) --events;
+            if (queue.front().kind == tEntry::Event) --events;
             queue.pop_front();
         }
     }
+    for (const QString& topic : std::exchange(session.refusedSubscriptions, {}))
+        Report(tMqttProblem("LC_MQTT_SUBSCRIBE_DENIED",
+                            "no commands come in on %1: the broker refused the subscription", {topic}));
     if (session.incoming.empty()) return;
-    tIncoming call;
-    {
-        std::lock_guard lock(mutex);
-        call = incoming;
-    }
-    for (const auto& [topic, payload] : session.incoming)
-        if (call) call(topic, payload);
-    session.incoming.clear();
+    const std::vector<tIncomingMessage> incomingNow = std::exchange(session.incoming, {});
+    std::lock_guard lock(callMutex);
+    if (!incoming) return;
+    for (const tIncomingMessage& m : incomingNow) incoming(m.topic, m.payload, m.retained);
 }
 
 // Hands the oldest messages over, a window at a time; true when it handed any.
@@ -301,7 +417,7 @@ bool tMqttLink::tShared::HandOut(mosquitto* mosq) {
     const int qos = options.config.qos;
     bool handed = false;
     while (true) {
-        tEntry* next = nullptr;
+        quint64 id = 0;
         QByteArray topic, payload;
         bool retain = false;
         {
@@ -309,9 +425,11 @@ bool tMqttLink::tShared::HandOut(mosquitto* mosq) {
             DropOld(tClock::now());
             // The newest status goes into the queue where it stands in time.
             if (status) {
-                queue.push_back(*status);
+                status->id = nextId++;
+                queue.push_back(std::move(*status));
                 status.reset();
             }
+            tEntry* next = nullptr;
             int inFlight = 0;
             for (tEntry& entry : queue) {
                 if (entry.acked) continue;
@@ -323,19 +441,44 @@ bool tMqttLink::tShared::HandOut(mosquitto* mosq) {
                 break;
             }
             if (!next) return handed;
-            next->mid = -2;
+            // What the library needs is copied: while it runs without the lock, others post,
+            // drop and evict, and the entry may move.
+            next->mid = kHanding;
+            id = next->id;
             topic = next->topic;
             payload = next->payload;
-            retain = next->retain;
+            retain = next->kind == tEntry::Status;
         }
         int mid = 0;
         const int rc = mosquitto_publish(mosq, &mid, topic.constData(), static_cast<int>(payload.size()),
                                          payload.constData(), qos, retain);
-        std::lock_guard lock(mutex);
-        // Nothing removes an entry being handed over, so `next` still stands.
-        next->mid = rc == MOSQ_ERR_SUCCESS ? mid : -1;
-        if (rc != MOSQ_ERR_SUCCESS) return handed;
-        handed = true;
+        tMqttProblem refusal;
+        {
+            std::lock_guard lock(mutex);
+            // Nothing else removes an entry being handed over, so it is still there.
+            tEntry* entry = Find(id);
+            if (rc == MOSQ_ERR_SUCCESS) {
+                if (entry) entry->mid = mid;
+                view.refusing = false;
+                handed = true;
+                continue;
+            }
+            if (Transient(rc)) {
+                if (entry) entry->mid = -1;
+                return handed;
+            }
+            for (auto it = queue.begin(); it != queue.end(); ++it) {
+                if (it->id == id) {
+                    Forget(it);
+                    break;
+                }
+            }
+            ++view.refused;
+            view.refusing = true;
+            refusal = tMqttProblem("LC_MQTT_PUBLISH_REFUSED", "a message on %1 could not be sent and was dropped: %2",
+                                   {Shortened(QString::fromUtf8(topic)), QString::fromUtf8(mosquitto_strerror(rc))});
+        }
+        Report(refusal);
     }
 }
 
@@ -347,17 +490,17 @@ void tMqttLink::tShared::Unhand() {
 }
 
 // A clean end: the final status, then the broker is told, so that the last will stays unsent.
-void tMqttLink::tShared::Close(mosquitto* mosq, tSession& session) {
-    QByteArray final;
-    {
+// A connection that the broker has not accepted yet is ended the same way, since it may be
+// about to.
+void tMqttLink::tShared::Close(mosquitto* mosq, tSession& session, bool accepted) {
+    const auto [final, topic] = [this] {
         std::lock_guard lock(mutex);
-        final = finalStatus;
-    }
-    if (!final.isEmpty())
-        mosquitto_publish(mosq, nullptr, statusTopic.constData(), static_cast<int>(final.size()), final.constData(),
-                          1, true);
+        return std::pair(finalStatus, statusTopic);
+    }();
+    if (accepted && !final.isEmpty())
+        mosquitto_publish(mosq, nullptr, topic.constData(), static_cast<int>(final.size()), final.constData(), 1, true);
     mosquitto_disconnect(mosq);
-    const auto until = tClock::now() + std::chrono::milliseconds(500);
+    const auto until = tClock::now() + kCloseGoodbye;
     while (mosquitto_want_write(mosq) && tClock::now() < until && !session.lost) {
         pollfd fd{mosquitto_socket(mosq), POLLOUT, 0};
         if (fd.fd < 0 || ::poll(&fd, 1, 100) < 0) break;
@@ -372,37 +515,50 @@ bool tMqttLink::tShared::WaitBeforeRetry(int attempt) {
     return !changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return stop; });
 }
 
-tMqttLink::tMqttLink(tOptions options, tIncoming incoming, tProblem problem)
+tMqttLink::tMqttLink(tOptions options, tIncoming incoming, tProblem problem, const tMqttLink* after)
     : shared_(std::make_shared<tShared>()) {
     shared_->options = std::move(options);
     shared_->incoming = std::move(incoming);
     shared_->problem = std::move(problem);
     shared_->statusTopic = shared_->options.willTopic.toUtf8();
+    shared_->where =
+        QStringLiteral("%1:%2").arg(shared_->options.config.broker.host).arg(shared_->options.config.broker.port);
     shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    std::thread([shared = shared_] { shared->Run(); }).detach();
+    if (after) shared_->after = after->shared_;
+    // The process lets no link's thread run on into its exit unawaited.
+    std::call_once(exitWait, [] { std::atexit([] { WaitForThreads(kEndWait); }); });
+    tThreads& threads = Threads();
+    {
+        std::lock_guard lock(threads.mutex);
+        ++threads.running;
+    }
+    std::thread([shared = shared_]() mutable {
+        shared->Run();
+        shared.reset();
+        tThreads& t = Threads();
+        std::lock_guard lock(t.mutex);
+        --t.running;
+        t.ended.notify_all();
+    }).detach();
 }
 
 tMqttLink::~tMqttLink() {
-    std::unique_lock lock(shared_->mutex);
+    {
+        std::lock_guard lock(shared_->callMutex);
+        shared_->incoming = nullptr;
+        shared_->problem = nullptr;
+    }
+    std::lock_guard lock(shared_->mutex);
     shared_->stop = true;
     shared_->changed.notify_all();
     shared_->Wake();
-    // A thread stuck in a connect to a host that does not answer ends on its own later; it
-    // keeps the shared state alive and tells nobody any more.
-    if (!shared_->changed.wait_for(lock, kCloseWait, [this] { return shared_->finished; })) {
-        shared_->incoming = nullptr;
-        shared_->problem = nullptr;
-        return;
-    }
-    lock.unlock();
-    ::close(shared_->wakeFd);
 }
 
 void tMqttLink::PostSamples(const QString& topic, const QByteArray& payload, int samples) {
     const auto now = tClock::now();
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({topic.toUtf8(), payload, samples, false, now});
+        shared_->queue.push_back({shared_->nextId++, tEntry::Sample, topic.toUtf8(), payload, samples, now});
         shared_->view.queued += samples;
         shared_->DropOld(now);
     }
@@ -414,15 +570,13 @@ void tMqttLink::PostEvent(const QString& topic, const QByteArray& payload) {
         std::lock_guard lock(shared_->mutex);
         if (shared_->events >= kMaxEvents) {
             for (auto it = shared_->queue.begin(); it != shared_->queue.end(); ++it) {
-                if (it->samples == 0 && it->mid == -1 && !it->acked && it->topic != shared_->statusTopic) {
-                    shared_->queue.erase(it);
-                    --shared_->events;
-                    ++shared_->view.droppedEvents;
+                if (it->kind == tEntry::Event && it->mid == -1 && !it->acked) {
+                    shared_->Forget(it);
                     break;
                 }
             }
         }
-        shared_->queue.push_back({topic.toUtf8(), payload, 0, false, tClock::now()});
+        shared_->queue.push_back({shared_->nextId++, tEntry::Event, topic.toUtf8(), payload, 0, tClock::now()});
         ++shared_->events;
     }
     shared_->Wake();
@@ -432,17 +586,29 @@ void tMqttLink::PostStatus(const QString& topic, const QByteArray& payload) {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->statusTopic = topic.toUtf8();
-        shared_->status = tEntry{topic.toUtf8(), payload, 0, true, tClock::now()};
+        shared_->status = tEntry{0, tEntry::Status, topic.toUtf8(), payload, 0, tClock::now()};
     }
     shared_->Wake();
 }
 
 void tMqttLink::SetFinalStatus(const QByteArray& payload) {
     std::lock_guard lock(shared_->mutex);
-    shared_->finalStatus = payload;
+    shared_->finalStatus = QByteArray(payload);
 }
 
 tMqttLink::tView tMqttLink::View() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->view;
+}
+
+int tMqttLink::RunningThreads() {
+    tThreads& threads = Threads();
+    std::lock_guard lock(threads.mutex);
+    return threads.running;
+}
+
+bool tMqttLink::WaitForThreads(std::chrono::milliseconds limit) {
+    tThreads& threads = Threads();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, limit, [&] { return threads.running == 0; });
 }

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 #include "model/number_format.h"
@@ -94,29 +95,32 @@ QByteArray OfflineStatusMessage() {
 tRemoteCommand ParseRemoteCommand(const QByteArray& suffix, const QByteArray& payload, bool remoteControl) {
     tRemoteCommand command;
     if (suffix != "marks/set" && suffix != "control/set") {
-        command.error = QStringLiteral("the topic \"%1\" takes no commands").arg(QString::fromUtf8(suffix));
+        command.error = tMqttProblem("LC_MQTT_COMMAND_TOPIC", "the topic \"%1\" takes no commands",
+                                     {Shortened(QString::fromUtf8(suffix))});
         return command;
     }
     if (payload.size() > kMaxRemotePayload) {
-        command.error = QStringLiteral("a message of %1 bytes is too long").arg(payload.size());
+        command.error = tMqttProblem("LC_MQTT_COMMAND_SIZE", "a message of %1 bytes is too long",
+                                     {QString::number(payload.size())});
         return command;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(payload);
     if (decoder.hasError()) {
-        command.error = QStringLiteral("the message is not UTF-8 text");
+        command.error = tMqttProblem("LC_MQTT_COMMAND_NOT_TEXT", "the message is not UTF-8 text");
         return command;
     }
     for (const QChar c : text) {
         // Tabs and line ends become blanks; other control characters mean it is not text.
         if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n') {
-            command.error = QStringLiteral("the message holds control characters");
+            command.error = tMqttProblem("LC_MQTT_COMMAND_CONTROL_CHARS", "the message holds control characters");
             return command;
         }
     }
     if (suffix == "control/set") {
         if (!remoteControl) {
-            command.error = QStringLiteral("remote control is off (MqttRemoteControl=1 allows start and stop)");
+            command.error = tMqttProblem("LC_MQTT_COMMAND_REMOTE_OFF",
+                                         "remote control is off (MqttRemoteControl=1 allows start and stop)");
             return command;
         }
         const QString word = text.trimmed().toLower();
@@ -125,16 +129,50 @@ tRemoteCommand ParseRemoteCommand(const QByteArray& suffix, const QByteArray& pa
         else if (word == u"stop")
             command.kind = tRemoteCommand::Stop;
         else
-            command.error = QStringLiteral("the command \"%1\" is neither start nor stop").arg(text.left(40));
+            command.error = tMqttProblem("LC_MQTT_COMMAND_UNKNOWN", "the command \"%1\" is neither start nor stop",
+                                         {Shortened(text, 40)});
         return command;
     }
     text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
     text = text.trimmed();
     if (text.size() > kMaxRemoteLabel) {
-        command.error = QStringLiteral("a label of %1 characters is longer than %2").arg(text.size()).arg(kMaxRemoteLabel);
+        command.error = tMqttProblem("LC_MQTT_COMMAND_LABEL", "a label of %1 characters is longer than %2",
+                                     {QString::number(text.size()), QString::number(kMaxRemoteLabel)});
         return command;
     }
     command.kind = tRemoteCommand::Mark;
     command.label = text;
     return command;
+}
+
+tCommandTopic MatchCommandTopic(const QByteArray& topic, const QByteArray& base) {
+    if (topic.size() <= base.size() || !topic.startsWith(base) || topic[base.size()] != '/')
+        return tCommandTopic::NotOurs;
+    const QByteArrayView suffix = QByteArrayView(topic).sliced(base.size() + 1);
+    if (suffix == "marks/set") return tCommandTopic::Marks;
+    if (suffix == "control/set") return tCommandTopic::Control;
+    return tCommandTopic::Other;
+}
+
+QByteArray CommandSuffix(tCommandTopic match, const QByteArray& topic, const QByteArray& base) {
+    switch (match) {
+        case tCommandTopic::Marks:
+            return "marks/set";
+        case tCommandTopic::Control:
+            return "control/set";
+        case tCommandTopic::Other:
+            return topic.mid(base.size() + 1);
+        case tCommandTopic::NotOurs:
+            break;
+    }
+    return QByteArray();
+}
+
+bool tRateLimit::Take(tClock::time_point now) {
+    if (last_ && now > *last_)
+        tokens_ = std::min(burst_, tokens_ + std::chrono::duration<double>(now - *last_).count() * perSecond_);
+    if (!last_ || now > *last_) last_ = now;
+    if (tokens_ < 1) return false;
+    tokens_ -= 1;
+    return true;
 }

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "model/channels.h"
+#include "net/mqtt_problem.h"
 
 struct tSample;
 
@@ -45,8 +48,8 @@ QByteArray OfflineStatusMessage();
 // What a message on a subscribed topic asks for.
 struct tRemoteCommand {
     enum Kind { None, Mark, Start, Stop } kind = None;
-    QString label;  // of a mark
-    QString error;  // why it was refused ("" when it was not)
+    QString label;       // of a mark
+    tMqttProblem error;  // why it was refused (empty when it was not)
 };
 
 // The longest label a mark takes from the network, in characters.
@@ -59,3 +62,25 @@ constexpr int kMaxRemotePayload = 4 * kMaxRemoteLabel;
 // "control/set" takes "start" or "stop", and only with `remoteControl`. Anything else is
 // refused with a reason and changes nothing.
 tRemoteCommand ParseRemoteCommand(const QByteArray& suffix, const QByteArray& payload, bool remoteControl);
+
+// Which command topic an incoming message came on: the publisher subscribes to
+// "<base>/marks/set" and "<base>/control/set" only, but takes nothing on trust.
+enum class tCommandTopic { NotOurs, Marks, Control, Other };
+tCommandTopic MatchCommandTopic(const QByteArray& topic, const QByteArray& base);
+// The topic below the base that ParseRemoteCommand takes for a match.
+QByteArray CommandSuffix(tCommandTopic match, const QByteArray& topic, const QByteArray& base);
+
+// A token bucket: at most `burst` at once and `perSecond` on average.
+class tRateLimit {
+public:
+    using tClock = std::chrono::steady_clock;
+    tRateLimit(double perSecond, double burst) : perSecond_(perSecond), burst_(burst), tokens_(burst) {}
+    // True when one more is allowed at `now` (which never goes back).
+    bool Take(tClock::time_point now);
+
+private:
+    double perSecond_;
+    double burst_;
+    double tokens_;
+    std::optional<tClock::time_point> last_;
+};

@@ -32,9 +32,11 @@ void tMqttPublisher::Reconfigure() {
     tMqttConfig config = ReadMqttConfig(*settings_, port_);
     if (config == config_ && (link_ || !config.enabled || port_.isEmpty() || !config.error.isEmpty())) return;
     FlushSamples();
-    link_.reset();
+    // The old link closes on its own thread; the new one waits for it to end.
+    const std::unique_ptr<tMqttLink> previous = std::move(link_);
     config_ = std::move(config);
-    localProblem_.clear();
+    localProblem_ = {};
+    ignoredRetained_ = marksOverRate_ = 0;
     statusTimer_.stop();
     if (!config_.enabled) return;
     if (!config_.error.isEmpty()) {
@@ -49,13 +51,18 @@ void tMqttPublisher::Reconfigure() {
     options.willPayload = OfflineStatusMessage();
     options.subscriptions = {Topic("marks/set")};
     if (config_.remoteControl) options.subscriptions << Topic("control/set");
+    // The link calls from its own thread until its destructor returns; whatever it tells is
+    // taken on here, and dropped by Qt should this publisher be gone by then.
     link_ = std::make_unique<tMqttLink>(
         options,
-        [this](const QByteArray& topic, const QByteArray& payload) {
-            QMetaObject::invokeMethod(this, [this, topic, payload] { Incoming(topic, payload); },
+        [this](const QByteArray& topic, const QByteArray& payload, bool retained) {
+            QMetaObject::invokeMethod(this, [this, topic, payload, retained] { Incoming(topic, payload, retained); },
                                       Qt::QueuedConnection);
         },
-        [](const QString& text) { LogFile->Write(QStringLiteral("MQTT: ") + text); });
+        [this](const tMqttProblem& problem) {
+            QMetaObject::invokeMethod(this, [this, problem] { LinkProblem(problem); }, Qt::QueuedConnection);
+        },
+        previous.get());
     link_->SetFinalStatus(OfflineStatusMessage());
     sent_ = {};
     PublishStatus(true);
@@ -67,10 +74,15 @@ tMqttPublisher::tView tMqttPublisher::View() const {
     view.configured = config_.enabled;
     view.broker = QStringLiteral("%1:%2").arg(config_.broker.host).arg(config_.broker.port);
     view.problem = localProblem_;
+    view.ignoredRetained = ignoredRetained_;
+    view.marksOverRate = marksOverRate_;
     if (link_) {
         const tMqttLink::tView link = link_->View();
         view.connected = link.state == tMqttLink::tState::Connected;
-        if (view.problem.isEmpty()) view.problem = link.problem;
+        view.refusing = view.connected && link.refusing;
+        // Nothing gets through: that matters more than a refused command.
+        if (!link.problem.isEmpty() && (!view.connected || view.refusing || view.problem.isEmpty()))
+            view.problem = link.problem;
         view.undelivered = link.dropped;
         view.queued = link.queued;
     }
@@ -80,12 +92,13 @@ tMqttPublisher::tView tMqttPublisher::View() const {
 QString tMqttPublisher::StatusText() const {
     const tView v = View();
     if (!v.configured) return QString();
-    if (!link_ && !config_.error.isEmpty()) return QStringLiteral("MQTT: ") + config_.error;
+    if (!link_ && !config_.error.isEmpty()) return QStringLiteral("MQTT: ") + config_.error.english;
+    if (v.refusing) return QStringLiteral("MQTT %1: %2").arg(v.broker, v.problem.english);
     QString text = QStringLiteral("MQTT %1 %2, %3 not delivered")
                        .arg(v.broker, v.connected ? QStringLiteral("connected") : QStringLiteral("not connected"))
                        .arg(v.undelivered);
     if (v.queued > 0 && !v.connected) text += QStringLiteral(", %1 queued").arg(v.queued);
-    if (!v.problem.isEmpty() && !v.connected) text += QStringLiteral(": ") + v.problem;
+    if (!v.problem.isEmpty()) text += QStringLiteral(": ") + v.problem.english;
     return text;
 }
 
@@ -194,17 +207,59 @@ void tMqttPublisher::PublishStatus(bool force) {
 
 // --- what comes in
 
-void tMqttPublisher::Problem(const QString& text) {
-    localProblem_ = text;
-    LogFile->Write(QStringLiteral("MQTT: ") + text);
+void tMqttPublisher::LinkProblem(const tMqttProblem& problem) {
+    if (!problem.isEmpty()) {
+        Tell(problem);
+        return;
+    }
+    told_.clear();
+    LogFile->Write(QStringLiteral("MQTT: connected to the broker %1:%2")
+                       .arg(config_.broker.host)
+                       .arg(config_.broker.port));
 }
 
-void tMqttPublisher::Incoming(const QByteArray& topic, const QByteArray& payload) {
-    const QByteArray base = config_.topic.toUtf8() + '/';
-    if (!link_ || !topic.startsWith(base)) return;
-    const tRemoteCommand command = ParseRemoteCommand(topic.mid(base.size()), payload, config_.remoteControl);
+void tMqttPublisher::Problem(const tMqttProblem& problem) {
+    localProblem_ = problem;
+    Tell(problem);
+}
+
+// A problem goes to the log and the handler when it is not the one told last: a flood of the
+// same bad message makes one line.
+void tMqttPublisher::Tell(const tMqttProblem& problem) {
+    if (problem.english == told_) return;
+    told_ = problem.english;
+    LogFile->Write(QStringLiteral("MQTT: ") + problem.english);
+    // Later, from the event loop: the constructor's own problems reach a handler set after it.
+    QMetaObject::invokeMethod(
+        this, [this, problem] { if (problemReported) problemReported(problem); }, Qt::QueuedConnection);
+}
+
+void tMqttPublisher::Incoming(const QByteArray& topic, const QByteArray& payload, bool retained) {
+    const QByteArray base = config_.topic.toUtf8();
+    const tCommandTopic match = MatchCommandTopic(topic, base);
+    if (!link_ || match == tCommandTopic::NotOurs) return;
+    // A retained command was sent some time ago, to whoever came: taken now, a "stop" would end
+    // every measurement as soon as it connects, and a mark would come again with each connect.
+    if (retained) {
+        if (++ignoredRetained_ == 1)
+            Problem(tMqttProblem("LC_MQTT_RETAINED",
+                                 "ignored a retained message on %1: commands count only as they are sent",
+                                 {Shortened(QString::fromUtf8(topic))}));
+        return;
+    }
+    if (match == tCommandTopic::Marks && !markRate_.Take(std::chrono::steady_clock::now())) {
+        // The text carries the count, so the view stays current; it is told once.
+        localProblem_ = tMqttProblem("LC_MQTT_MARKS_RATE",
+                                     "%1 marks from the network were not placed: more than %2 a second",
+                                     {QString::number(++marksOverRate_), QString::number(kMarksPerSecond)});
+        if (marksOverRate_ == 1) Problem(localProblem_);
+        return;
+    }
+    const tRemoteCommand command =
+        ParseRemoteCommand(CommandSuffix(match, topic, base), payload, config_.remoteControl);
     if (!command.error.isEmpty()) {
-        Problem(QStringLiteral("refused a message on %1: %2").arg(QString::fromUtf8(topic), command.error));
+        Problem(tMqttProblem("LC_MQTT_COMMAND_REFUSED", "refused a message on %1: %2",
+                             {Shortened(QString::fromUtf8(topic)), command.error}));
         return;
     }
     switch (command.kind) {
@@ -231,7 +286,7 @@ void tMqttPublisher::Incoming(const QByteArray& topic, const QByteArray& payload
 void tMqttPublisher::PlaceMark(const QString& label) {
     const std::optional<int> number = measurement_.Mark(label);
     if (!number) {
-        Problem(QStringLiteral("no mark placed for \"%1\": no measurement runs").arg(label));
+        Problem(tMqttProblem("LC_MQTT_NO_MARK", "no mark placed for \"%1\": no measurement runs", {Shortened(label)}));
         return;
     }
     LogFile->Write(QStringLiteral("MQTT: mark %1 \"%2\" from the network").arg(*number).arg(label));

@@ -38,19 +38,34 @@ public:
     struct tView {
         bool configured = false;  // "MqttBroker" is set
         bool connected = false;
+        // Connected, but what is sent is refused: nothing gets through.
+        bool refusing = false;
         QString broker;           // "host:port"
-        QString problem;          // the last error, "" when none
+        // The problem to show, empty when none: the link's while it is down or refusing, else
+        // the last one of the settings or of a message from the network.
+        tMqttProblem problem;
         long long undelivered = 0;  // samples dropped for good
         long long queued = 0;       // samples waiting for the broker
+        long long ignoredRetained = 0;  // retained commands, which are never taken
+        long long marksOverRate = 0;    // marks from the network beyond the rate, not placed
     };
     tView View() const;
-    // One line: "MQTT host:port connected, 0 not delivered" or the error.
+    // One line in English: "MQTT host:port connected, 0 not delivered" or the error.
     QString StatusText() const;
     const tMqttConfig& Config() const { return config_; }
+
+    // Marks that the network may place, at most, a second on average and at once.
+    static constexpr double kMarksPerSecond = 20;
+    static constexpr double kMarksBurst = 20;
 
     // Start and stop from the network, when the settings allow them: the window routes them
     // through its own commands; without a handler the measurement is driven directly.
     std::function<void(bool start)> remoteStartStop;
+    // Each new problem once: of the settings, of the connection, of what is sent and of what
+    // comes in (in English and in the interface language). Called on the publisher's thread
+    // from its event loop, so a handler set right after the constructor still hears what the
+    // constructor found.
+    std::function<void(const tMqttProblem& problem)> problemReported;
 
     // --- tMeasurementListener
     void MeasurementStarted() override;
@@ -70,8 +85,10 @@ private:
     void Event(const QString& kind, const QString& detail);
     void PublishStatus(bool force);
     tMqttStatus CurrentStatus() const;
-    void Incoming(const QByteArray& topic, const QByteArray& payload);
-    void Problem(const QString& text);
+    void Incoming(const QByteArray& topic, const QByteArray& payload, bool retained);
+    void LinkProblem(const tMqttProblem& problem);
+    void Problem(const tMqttProblem& problem);
+    void Tell(const tMqttProblem& problem);
     void PlaceMark(const QString& label);
     QString Topic(const char* leaf) const;
 
@@ -81,7 +98,11 @@ private:
     QString port_;
     std::unique_ptr<tMqttLink> link_;
     QTimer statusTimer_;
-    QString localProblem_;  // of the settings or of a command from the network
+    tMqttProblem localProblem_;  // of the settings or of a command from the network
+    QString told_;               // the last problem told, so that a repeat is not
+    tRateLimit markRate_{kMarksPerSecond, kMarksBurst};
+    long long ignoredRetained_ = 0;
+    long long marksOverRate_ = 0;
 
     std::vector<tSample> pending_;
     long long pendingSeq_ = 0;

@@ -263,6 +263,28 @@ QJsonObject BidsSidecar(const tBallExport& ball, tBallPass& pass, const tExportP
     return o;
 }
 
+QString BidsStem(const tExportPlan& plan, int ball) {
+    // In one pass, so that a label holding "%3" is not taken for the ball's place.
+    return QDir(plan.out).filePath(QStringLiteral("sub-%1/motion/sub-%1_task-%2_tracksys-ball%3")
+                                       .arg(plan.subject, plan.task, QString::number(ball)));
+}
+
+// A later recording of the same subject and task becomes its next run: one run number for all
+// its balls, the first that none of their files has.
+QString BidsRunSuffix(const tExportPlan& plan, const std::vector<tBallExport>& balls) {
+    static const char* const kSuffixes[] = {"_motion.tsv", "_channels.tsv", "_motion.json",
+                                            "_events.tsv"};
+    for (int run = 1;; ++run) {
+        const QString suffix = run == 1 ? QString() : QStringLiteral("_run-%1").arg(run);
+        bool free = true;
+        for (const tBallExport& ball : balls)
+            for (const char* file : kSuffixes)
+                free = free && !QFileInfo::exists(BidsStem(plan, ball.number) + suffix +
+                                                  QLatin1String(file));
+        if (free) return suffix;
+    }
+}
+
 bool WriteBidsDataset(const tExportPlan& plan, std::vector<tBallExport>& balls) {
     tBallExport& first = balls.front();
     const QDir root(plan.out);
@@ -319,18 +341,23 @@ bool ExportRecording(const tExportPlan& plan, std::vector<tBallExport>& balls, d
         const tRecordError error = ReadRecordFile(balls[i].journal, pass.shape, pass.info);
         if (error) ok = Fail(balls[i], RecordErrorMessage(balls[i].journal, error));
         pass.host.emplace(JournalClockPoints(pass.info));
+        // A clock point a second: the map keeps them, the second pass needs no other copy.
+        std::vector<tJournalClockPoint>().swap(pass.info.clock);
         if (pass.host->Valid() && pass.shape.count > 0)
             t0 = std::min(t0, pass.host->At(0, pass.shape.first));
     }
     if (!std::isfinite(t0)) t0 = 0;
     if (sharedStart) *sharedStart = t0;
-    if (plan.format == tRecordOptions::Bids && !balls.empty()) ok &= WriteBidsDataset(plan, balls);
+    QString run;
+    if (plan.format == tRecordOptions::Bids && !balls.empty()) {
+        ok &= WriteBidsDataset(plan, balls);
+        run = BidsRunSuffix(plan, balls);
+    }
 
     for (size_t i = 0; i < balls.size(); ++i) {
         tBallExport& ball = balls[i];
         tBallPass& pass = passes[i];
         if (!ball.error.isEmpty()) continue;
-        pass.host.emplace(JournalClockPoints(pass.info));
         const tEventMarks& marks = pass.info.marks;
         if (plan.format == tRecordOptions::Window) {
             const QString path = ball.base + QStringLiteral(".csv");
@@ -353,12 +380,7 @@ bool ExportRecording(const tExportPlan& plan, std::vector<tBallExport>& balls, d
             ok = Fail(ball, QStringLiteral("cannot create the folder %1").arg(folder));
             continue;
         }
-        const QString stem = QDir(folder).filePath(
-            QStringLiteral("sub-%1_task-%2_tracksys-ball%3").arg(plan.subject, plan.task).arg(ball.number));
-        // A later recording of the same subject and task becomes its next run.
-        QString named = stem;
-        for (int run = 2; QFileInfo::exists(named + QStringLiteral("_motion.tsv")); ++run)
-            named = stem + QStringLiteral("_run-%1").arg(run);
+        const QString named = BidsStem(plan, ball.number) + run;
         ok &= WriteRows(ball, named + QStringLiteral("_motion.tsv"), pass, plan, t0);
         ok &= WriteFile(ball, named + QStringLiteral("_channels.tsv"), BidsChannels(plan.sharedTime));
         ok &= WriteFile(ball, named + QStringLiteral("_motion.json"), Json(BidsSidecar(ball, pass, plan)));

@@ -26,17 +26,25 @@ const QStringList kValueOptions = {
 
 tRecordParse Fail(const QString& error) { return {tRecordParse::Error, error}; }
 
+// An argument as an error line shows it: one line, with control characters as "?".
+QString Shown(QString text) {
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'?';
+    return text;
+}
+
 // Takes one option with its value; an error text, or "".
 QString Take(const QString& name, const QString& value, tRecordOptions& o) {
     if (name == QLatin1String("--port")) {
         if (value.isEmpty()) return QStringLiteral("--port needs a path");
-        if (o.ports.contains(value)) return QStringLiteral("--port %1 is named twice").arg(value);
+        if (o.ports.contains(value)) return QStringLiteral("--port %1 is named twice").arg(Shown(value));
         o.ports << value;
     } else if (name == QLatin1String("--duration")) {
         bool ok = false;
         const double seconds = value.toDouble(&ok);
         if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 2e6)
-            return QStringLiteral("--duration needs a number of seconds above 0");
+            return QStringLiteral("--duration needs a number of seconds above 0 and at most 2000000");
         o.duration = seconds;
     } else if (name == QLatin1String("--lines")) {
         bool ok = false;
@@ -54,7 +62,7 @@ QString Take(const QString& name, const QString& value, tRecordOptions& o) {
         if (value == QLatin1String("window")) o.format = tRecordOptions::Window;
         else if (value == QLatin1String("data")) o.format = tRecordOptions::Data;
         else if (value == QLatin1String("bids")) o.format = tRecordOptions::Bids;
-        else return QStringLiteral("--format is window, data or bids, not \"%1\"").arg(value);
+        else return QStringLiteral("--format is window, data or bids, not \"%1\"").arg(Shown(value));
     } else if (name == QLatin1String("--config")) {
         if (value.isEmpty()) return QStringLiteral("--config needs a file");
         o.config = value;
@@ -86,13 +94,13 @@ tRecordParse ParseRecordOptions(const QStringList& arguments, tRecordOptions& o)
             return {tRecordParse::Version, QString()};
         }
         if (name == QLatin1String("--all") || name == QLatin1String("--quiet")) {
-            if (hasValue) return Fail(name + QStringLiteral(" takes no value"));
+            if (hasValue) return Fail(Shown(name) + QStringLiteral(" takes no value"));
             (name == QLatin1String("--all") ? o.all : o.quiet) = true;
             continue;
         }
         if (!kValueOptions.contains(name)) {
-            return Fail(name.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(name)
-                                              : QStringLiteral("unexpected argument %1").arg(name));
+            return Fail(name.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(Shown(name))
+                                              : QStringLiteral("unexpected argument %1").arg(Shown(name)));
         }
         if (!hasValue) {
             if (i + 1 >= arguments.size()) return Fail(name + QStringLiteral(" needs a value"));
@@ -120,7 +128,8 @@ Balls:
                      (with neither: the first ball found, as Connect does; the ports
                      probed are those of the setting Ports, or the system's list)
 End:
-  --duration SECONDS stop after this long
+  --duration SECONDS stop after this long (at most 2000000 s, about 23 days; the
+                     journal and its export have no size limit)
   --lines N          stop once every ball has sent N lines
                      (without them: until "stop", Ctrl+C, SIGTERM or SIGHUP)
 Files:
@@ -132,14 +141,20 @@ Files:
   --subject LABEL    BIDS subject (default 01)
   --task LABEL       BIDS task (default recording)
   --config FILE      settings: Ports, AccRange, GyroRange, Relative, LostTimeout,
-                     AutoReconnect, RecordKeep, CheckCount, CheckTimeout
+                     AutoReconnect, CheckCount, CheckTimeout, Timeout; the live
+                     samples to an MQTT broker: MqttBroker, MqttTopic, MqttUser,
+                     MqttPasswordFile, MqttCaFile, MqttQos, MqttQueueSeconds,
+                     MqttRemoteControl (see the settings template). RecordKeep does
+                     not apply: the recorder deletes no journal
 Output:
   --quiet            print events and errors only (also when not on a terminal)
   --help             show this text
   --version          show the version
 
 Commands on standard input, one a line: "mark LABEL", "pause", "resume", "stop".
-End of input does not stop the recording.
+End of input does not stop the recording. With MqttBroker set, marks also come from
+<topic>/marks/set, and with MqttRemoteControl=1 "stop" on <topic>/control/set ends the
+recording as "stop" does. Retained messages on these topics are ignored.
 
 Exit status: 0 done; 2 bad usage; 3 no ball found; 4 a ball was lost and did not come
 back (its data are kept); 5 a file could not be written.

@@ -1,6 +1,7 @@
 #include "record/recorder.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/number_settings.h"
 #include "app/settings.h"
 #include "app/steady_clock.h"
 #include "app/termination_signals.h"
@@ -26,6 +28,7 @@
 
 namespace {
 constexpr int kStatusMs = 1000;
+constexpr int kForegroundCheckMs = 500;
 
 const int kAccRanges[] = {16, 8, 4, 2};
 const char* const kAccEntries[] = {"± 16g", "± 8g", "± 4g", "± 2g"};
@@ -33,10 +36,19 @@ const int kGyroRanges[] = {2000, 1000, 500, 250, 125};
 const char* const kGyroEntries[] = {"2000 °/сек", "1000 °/сек", "500 °/сек", "250 °/сек",
                                     "125 °/сек"};
 
-void Print(FILE* stream, const QString& text) {
+// False when the stream no longer takes anything (a reader such as "head -1" went away).
+bool Print(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
+// Standard input is the terminal of a job in the background: reading it would stop the whole
+// process (or fail, with SIGTTIN ignored) until the job is brought to the foreground.
+bool InputIsBackgroundTerminal() {
+    if (!::isatty(STDIN_FILENO)) return false;
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground != ::getpgrp();
 }
 
 QString Reason(const tPortFailure& f) {
@@ -87,7 +99,7 @@ struct tRecorder::tBall : tMeasurementListener {
     void Tell(const QString& text) { recorder.Event(Who() + QStringLiteral(": ") + text); }
 
     void JournalOpened(const QString& path) override {
-        journal = path;
+        journals.push_back(path);
         Tell(QStringLiteral("journal %1").arg(path));
     }
     void JournalFailed(const QString& reason) override { recorder.JournalFailedFor(*this, reason); }
@@ -127,7 +139,8 @@ struct tRecorder::tBall : tMeasurementListener {
     // The live samples to the lab's broker, when the settings name one; it goes before the
     // measurement it listens to.
     std::unique_ptr<tMqttPublisher> mqtt;
-    QString journal;
+    // Every journal of the run, in order: each one is exported.
+    std::vector<QString> journals;
     bool lost = false;
     bool lostAtEnd = false;
 };
@@ -143,7 +156,16 @@ tRecorder::tRecorder(const tRecordOptions& options, const QString& programPath)
 tRecorder::~tRecorder() = default;
 
 void tRecorder::Event(const QString& text) {
-    Print(stdout, QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text);
+    Output(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + text);
+}
+
+void tRecorder::Output(const QString& line) {
+    if (outputClosed_) return;
+    if (Print(stdout, line)) return;
+    // The recording goes on without its status lines; the errors still reach stderr.
+    outputClosed_ = true;
+    statusLines_ = false;
+    status_.stop();
 }
 
 void tRecorder::Error(const QString& text) { Print(stderr, QStringLiteral("mirelvane-record: ") + text); }
@@ -162,6 +184,9 @@ bool tRecorder::LoadSettings(QString& error) {
         error = QStringLiteral("--config %1: %2").arg(options_.config, e.Message());
         return false;
     }
+    // A number that is not taken is said once; its default is used.
+    for (const tNumberSettingProblem& p : NumberSettingProblems(*settings_))
+        Error(QStringLiteral("--config %1: %2").arg(options_.config, NumberSettingProblemText(p)));
     // The ranges and the relative channels are checked before any ball is touched.
     const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange"));
     if (!acc.isEmpty() && IndexOf(kAccRanges, acc) < 0) {
@@ -194,9 +219,9 @@ std::unique_ptr<tSettings> tRecorder::BallSettings(const QString& port) const {
                                options_.format == tRecordOptions::Bids
                                    ? QDir(out_).filePath(QStringLiteral("sourcedata"))
                                    : out_);
-    // Journals beside a user's other files are kept unless the settings say otherwise.
-    if (settings_->GetSettingByName(QStringLiteral("RecordKeep")).isEmpty())
-        settings->SetSettingByName(QStringLiteral("RecordKeep"), QStringLiteral("0"));
+    // The journals lie in a folder the user named (or the current one), beside files of the
+    // user's own: the recorder deletes nothing there, whatever RecordKeep says.
+    settings->SetSettingByName(QStringLiteral("RecordKeep"), QStringLiteral("0"));
     return settings;
 }
 
@@ -218,12 +243,24 @@ bool tRecorder::ConnectBall(const QString& port, bool named) {
         return false;
     }
     ball->port = session.Device()->GetPortName();
+    // A stop from the network ends the recording as "stop" on standard input does; a start
+    // finds it recording already.
+    ball->mqtt->remoteStartStop = [this](bool start) {
+        if (!start) QTimer::singleShot(0, this, [this] { Finish(QStringLiteral("stopped from the network")); });
+    };
+    // Without a window, standard error is where the user learns that nothing reaches the
+    // broker.
+    tBall* own = ball.get();
+    ball->mqtt->problemReported = [this, own](const tMqttProblem& problem) {
+        Error(own->Who() + QStringLiteral(": MQTT: ") + problem.Localized());
+    };
     QString error;
     if (!ApplySettings(*ball, error)) {
         Error(ball->Who() + QStringLiteral(": ") + error);
         return false;
     }
-    ball->Tell(QStringLiteral("connected, battery %1 %").arg(session.Battery()));
+    ball->Tell(session.Battery() >= 0 ? QStringLiteral("connected, battery %1 %").arg(session.Battery())
+                                      : QStringLiteral("connected, battery unknown"));
     balls_.push_back(std::move(ball));
     return true;
 }
@@ -302,6 +339,14 @@ void tRecorder::Start() {
     if (::fcntl(STDIN_FILENO, F_GETFD) != -1) {
         input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
         connect(input_.get(), &QSocketNotifier::activated, this, &tRecorder::ReadInput);
+        // A job started in the background reads its terminal only once it is in front.
+        foreground_.setInterval(kForegroundCheckMs);
+        connect(&foreground_, &QTimer::timeout, this, [this] {
+            if (InputIsBackgroundTerminal()) return;
+            foreground_.stop();
+            input_->setEnabled(true);
+        });
+        if (InputIsBackgroundTerminal()) WaitForForeground();
     }
     for (auto& ball : balls_) {
         ball->session.Start();
@@ -314,10 +359,24 @@ void tRecorder::Start() {
     Event(QStringLiteral("recording %1 ball%2").arg(balls_.size()).arg(balls_.size() == 1 ? "" : "s"));
 }
 
+void tRecorder::WaitForForeground() {
+    input_->setEnabled(false);
+    foreground_.start();
+}
+
 void tRecorder::ReadInput() {
+    if (InputIsBackgroundTerminal()) {
+        WaitForForeground();
+        return;
+    }
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // Sent to the background between the check and the read (SIGTTIN is ignored).
+    if (n < 0 && errno == EIO && ::isatty(STDIN_FILENO)) {
+        WaitForForeground();
+        return;
+    }
     std::vector<tRecordCommand> commands;
     if (n <= 0) {
         input_->setEnabled(false);
@@ -363,7 +422,7 @@ void tRecorder::Handle(const tRecordCommand& command) {
 void tRecorder::PrintStatus() {
     for (const auto& ball : balls_) {
         const tMeasurement& s = ball->session;
-        Print(stdout, QStringLiteral("%1  %2 lines  %3 lost  %4 damaged  battery %5  %6")
+        Output(QStringLiteral("%1  %2 lines  %3 lost  %4 damaged  battery %5  %6")
                           .arg(ball->Who())
                           .arg(s.Samples())
                           .arg(s.Clock().LostLines())
@@ -420,13 +479,14 @@ int tRecorder::WriteFiles() {
     QString common = options_.name;
     std::vector<tBallExport> exports;
     for (const auto& ball : balls_) {
-        if (ball->journal.isEmpty()) continue;
-        if (common.isEmpty()) common = QFileInfo(ball->journal).completeBaseName();
-        tBallExport e;
-        e.number = ball->number;
-        e.port = ball->port;
-        e.journal = ball->journal;
-        exports.push_back(e);
+        for (const QString& journal : ball->journals) {
+            if (common.isEmpty()) common = QFileInfo(journal).completeBaseName();
+            tBallExport e;
+            e.number = ball->number;
+            e.port = ball->port;
+            e.journal = journal;
+            exports.push_back(e);
+        }
     }
     const QStringList suffixes = {QString::fromLatin1(kJournalExtension), QStringLiteral(".csv"),
                                   QStringLiteral(".tsv"), QStringLiteral("_events.tsv"),
@@ -470,8 +530,13 @@ int tRecorder::Run() {
     if (!finished_) loop.exec();
     loop_ = nullptr;
     input_.reset();
-    signals_.reset();
+    foreground_.stop();
+    // The signal handlers stay until the files are written: a second Ctrl+C or SIGTERM during
+    // the export must not kill it halfway and leave a temporary file behind.
     const int written = WriteFiles();
+    // The files are complete: a late signal changes nothing of the outcome.
+    if (signals_) signals_->IgnoreFromNowOn();
+    signals_.reset();
     int code = fileFailed_ || written != kExitDone ? kExitFileFailed : kExitDone;
     for (const auto& ball : balls_) {
         if (!ball->lostAtEnd) continue;

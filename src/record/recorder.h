@@ -46,6 +46,8 @@ private:
     void Start();
     void Finish(const QString& why, const QString& signal = QString());
     void ReadInput();
+    void WaitForForeground();
+    void Output(const QString& line);
     void PrintStatus();
     void CheckEnd();
     void BallLostFor(tBall& ball);
@@ -62,9 +64,11 @@ private:
     std::unique_ptr<tTerminationSignals> signals_;
     QTimer status_;
     QTimer duration_;
+    QTimer foreground_;
     QElapsedTimer clock_;
     QEventLoop* loop_ = nullptr;
     bool finished_ = false;
     bool fileFailed_ = false;
     bool statusLines_ = false;
+    bool outputClosed_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "app/file_locations.h"
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "app/steady_clock.h"
@@ -18,7 +19,6 @@
 
 namespace {
 constexpr int kDrainIntervalMs = 100;
-constexpr int kDefaultRecordKeep = 50;
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
@@ -276,7 +276,9 @@ int tMeasurement::ApplyRange(bool acceleration, int index, const QString& entry)
 
 int tMeasurement::ReadBattery() {
     if (!IsConnected() || IsMeasuring()) return battery_;
-    battery_ = Device()->ReadBattery();
+    // A reply outside 0..100 % is no level: the battery counts as unknown, as without a reply.
+    const int reply = Device()->ReadBattery();
+    battery_ = reply >= 0 && reply <= 100 ? reply : -1;
     const int level = battery_;
     Tell([level](tMeasurementListener& l) { l.BatteryRead(level); });
     return level;
@@ -308,7 +310,7 @@ bool tMeasurement::HandleLinkLoss() {
     tDeviceConnector::DisconnectDevice(connection_);
     paused_ = false;
     resumeOnReturn_ = true;
-    if (StrToIntDef(settings_->GetSettingByName(QStringLiteral("AutoReconnect")), 1) != 0)
+    if (ReadNumberSetting(*settings_, "AutoReconnect") != 0)
         watch_->Start(port, [this](std::unique_ptr<tDevice> device) { BallCameBack(std::move(device)); });
     else
         CloseJournal();
@@ -383,9 +385,7 @@ void tMeasurement::StartJournal() {
     LogFile->Write(QStringLiteral("JOURNAL: ") + journal_->Path());
     const QString path = journal_->Path();
     Tell([&path](tMeasurementListener& l) { l.JournalOpened(path); });
-    const int keep =
-        StrToIntDef(settings_->GetSettingByName(QStringLiteral("RecordKeep")), kDefaultRecordKeep);
-    PruneJournals(folder, keep < 0 ? kDefaultRecordKeep : keep, journal_->Path());
+    PruneJournals(folder, ReadNumberSetting(*settings_, "RecordKeep"), journal_->Path());
 }
 
 void tMeasurement::CloseJournal() {

@@ -17,6 +17,8 @@
 
 #include "app/file_locations.h"
 #include "app/int_conversion.h"
+#include "app/log_file.h"
+#include "app/number_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
@@ -25,8 +27,7 @@
 
 namespace {
 int BatteryInterval(const tSettings& settings) {
-    const int seconds = StrToIntDef(settings.GetSettingByName(QStringLiteral("BatteryUpdate")), 2);
-    return seconds < 1 ? 2000 : seconds * 1000;
+    return ReadNumberSetting(settings, "BatteryUpdate") * 1000;
 }
 }  // namespace
 
@@ -68,13 +69,14 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     pcChart->setTabVisible(pcChart->indexOf(TabSheet2), false);
     pcChart->setCurrentWidget(tsAccGyro);
     tmBattery->setInterval(BatteryInterval(*settings_));
-    if (StrToIntDef(settings_->GetSettingByName(QStringLiteral("OneLanguage")), 0) != 0) {
+    if (ReadNumberSetting(*settings_, "OneLanguage") != 0) {
         miFileLanguage->menuAction()->setVisible(false);
         miFileSeparator1->setVisible(false);
     }
     resize(1032, 654 + menuBar()->sizeHint().height());
 
     FormCreate();
+    ReportSettingProblems();
     CreateNetwork();
     UpdateActions();
     InstallIdleHandler();
@@ -91,6 +93,19 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::FormCreate() { SetUpLanguage(); }
+
+// A number setting that was not taken is said once, in the log and the status bar, with the
+// default that is used instead.
+void TfmMain::ReportSettingProblems() {
+    QStringList shown;
+    for (const tNumberSettingProblem& p : NumberSettingProblems(*settings_)) {
+        LogFile->Write(QStringLiteral("SETTING: ") + NumberSettingProblemText(p));
+        shown << LangConst(QStringLiteral("LC_SETTING_NUMBER"))
+                     .arg(p.name, p.value, QString::number(p.min), QString::number(p.max),
+                          QString::number(p.fallback));
+    }
+    if (!shown.isEmpty()) StatusPanel(0)->setText(shown.join(u' '));
+}
 
 void TfmMain::InstallIdleHandler() {
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {

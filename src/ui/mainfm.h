@@ -336,6 +336,7 @@ private:
     using tHandler = void (TfmMain::*)();
 
     void FormCreate();
+    void ReportSettingProblems();
     // Layout (mainfm_actions.cpp, mainfm_layout.cpp, mainfm_charts.cpp).
     void CreateActions();
     QAction* MakeAction(const char* name, const char* category, const QString& caption,

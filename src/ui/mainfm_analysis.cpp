@@ -11,6 +11,7 @@
 
 #include "app/format_settings.h"
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
@@ -70,7 +71,7 @@ void TfmMain::CreateAnalysis() {
 }
 
 void TfmMain::ApplyAnalysisSettings() {
-    const bool shown = StrToIntDef(settings_->GetSettingByName(kShowOrientation), 1) != 0;
+    const bool shown = ReadNumberSetting(*settings_, "ShowOrientation") != 0;
     acViewOrientation->setChecked(shown);
     pbOrientation->setVisible(shown);
 }

@@ -12,6 +12,7 @@
 
 #include "app/file_locations.h"
 #include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
@@ -63,7 +64,7 @@ void TfmMain::SetUpLanguage() {
         for (const QString& folder : tFileLocations(programPath_).LanguageFolders())
             languages.FindLanguageFiles(folder, QStringLiteral("*.lng"), false);
         const int wanted = languages.LanguageIndexOf(
-            StrToIntDef(settings_->GetSettingByName(QStringLiteral("LanguageID")), kLangRussian));
+            ReadNumberSetting(*settings_, "LanguageID"));
         CreateLanguageMenu(wanted);
         ApplyLanguage(wanted);
     } catch (const EAbort&) {

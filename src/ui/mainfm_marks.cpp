@@ -116,37 +116,44 @@ void TfmMain::MarkLabelled(const tEventMark& mark) { ShowEventMark(mark); }
 
 void TfmMain::ClearEventMarks() { SetEventMarks(tEventMarks()); }
 
-void TfmMain::SetEventMarks(const tEventMarks& marks) {
-    eventMarks_ = marks;
-    lwEventMarks->clear();
-    for (const tEventMark& mark : eventMarks_.All()) ShowEventMark(mark);
-    RedrawEventMarks();
-}
-
 namespace {
 QString MarkItemText(const tEventMark& mark) {
     return FormatFixed(mark.at, 3) + QStringLiteral("  ") + mark.label;
 }
+
+QListWidgetItem* NewMarkItem(const tEventMark& mark) {
+    auto* item = new QListWidgetItem(MarkItemText(mark));
+    item->setData(Qt::UserRole, mark.number);
+    item->setToolTip(mark.label);
+    return item;
+}
 }  // namespace
 
-// One item changes or comes in at its place in time order; the list is not built anew, so a
-// mark costs the same with a thousand before it.
+// A record read back may hold many thousands of marks: the list is built in one pass.
+void TfmMain::SetEventMarks(const tEventMarks& marks) {
+    eventMarks_ = marks;
+    lwEventMarks->clear();
+    for (const tEventMark& mark : eventMarks_.All()) lwEventMarks->addItem(NewMarkItem(mark));
+    RedrawEventMarks();
+}
+
+// One item changes or comes in at its place in time order; the list is not built anew and not
+// searched, so a mark costs the same with a thousand before it. The list's rows follow the
+// marks' time order.
 void TfmMain::ShowEventMark(const tEventMark& mark) {
     eventMarks_.Restore(mark);
+    // All() settles the order first; the mark's place in it is its row.
     const std::vector<tEventMark>& all = eventMarks_.All();
-    const int row = int(std::find_if(all.begin(), all.end(),
-                                     [&](const tEventMark& m) { return m.number == mark.number; }) -
-                        all.begin());
-    QListWidgetItem* item = nullptr;
-    for (int i = 0; i < lwEventMarks->count() && !item; ++i)
-        if (lwEventMarks->item(i)->data(Qt::UserRole).toInt() == mark.number) item = lwEventMarks->item(i);
-    if (!item) {
-        item = new QListWidgetItem;
-        item->setData(Qt::UserRole, mark.number);
-        lwEventMarks->insertItem(row, item);
+    const tEventMark* stored = eventMarks_.Find(mark.number);
+    if (!stored) return;
+    const int row = int(stored - all.data());
+    QListWidgetItem* item = lwEventMarks->item(row);
+    if (item && item->data(Qt::UserRole).toInt() == mark.number) {
+        item->setText(MarkItemText(*stored));
+        item->setToolTip(stored->label);
+    } else {
+        lwEventMarks->insertItem(row, NewMarkItem(*stored));
     }
-    item->setText(MarkItemText(all[size_t(row)]));
-    item->setToolTip(all[size_t(row)].label);
     RedrawEventMarks();
 }
 

@@ -60,12 +60,18 @@ void TfmMain::ShowNetwork() {
     const tMqttPublisher::tView view = mqtt_->View();
     lbNetwork->setVisible(view.configured);
     if (!view.configured) return;
+    const QString problem = view.problem.Localized();
     QString text;
-    if (!view.connected && !view.problem.isEmpty() && view.queued == 0 && view.undelivered == 0)
-        text = Text("LC_MQTT_ERROR").arg(view.problem);
-    else
-        text = Text(view.connected ? "LC_MQTT_CONNECTED" : "LC_MQTT_DOWN").arg(view.broker).arg(view.undelivered);
+    // Refused settings, a broker never reached, or one that refuses what is sent: the problem
+    // is all there is to say. "Connected" would claim that samples get through.
+    if (view.refusing || (!view.connected && !problem.isEmpty() && view.queued == 0 && view.undelivered == 0)) {
+        text = Text("LC_MQTT_ERROR").arg(problem);
+    } else {
+        text = Text(view.connected ? "LC_MQTT_CONNECTED" : "LC_MQTT_DOWN")
+                   .arg(view.broker, QString::number(view.undelivered));
+        if (!problem.isEmpty()) text += QStringLiteral(" \u2014 ") + problem;
+    }
     lbNetwork->setText(text);
-    lbNetwork->setToolTip(view.problem);
+    lbNetwork->setToolTip(problem);
     lbNetwork->setAccessibleName(text);
 }

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/int_conversion.h"
+#include "app/number_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "net/mqtt_config.h"
@@ -38,15 +38,14 @@ tNetworkDialog::tNetworkDialog(tSettings& settings, QWidget* parent) : QDialog(p
     seQos_ = new QSpinBox(this);
     seQos_->setObjectName(QStringLiteral("seMqttQos"));
     seQos_->setRange(0, 2);
-    const int qos = StrToIntDef(settings_.GetSettingByName(QStringLiteral("MqttQos")), 1);
-    seQos_->setValue(qos < 0 || qos > 2 ? 1 : qos);
+    seQos_->setValue(ReadNumberSetting(settings_, "MqttQos"));
     seQos_->setAccessibleName(Spoken(Text("LC_MQTT_QOS")));
     form_->addRow(Text("LC_MQTT_QOS"), seQos_);
 
     cbRemote_ = new QCheckBox(Text("LC_MQTT_REMOTE"), this);
     cbRemote_->setObjectName(QStringLiteral("cbMqttRemoteControl"));
     cbRemote_->setAccessibleName(Spoken(cbRemote_->text()));
-    cbRemote_->setChecked(StrToIntDef(settings_.GetSettingByName(QStringLiteral("MqttRemoteControl")), 0) == 1);
+    cbRemote_->setChecked(ReadNumberSetting(settings_, "MqttRemoteControl") == 1);
     form_->addRow(cbRemote_);
 
     lbError_ = new QLabel(this);
@@ -89,11 +88,18 @@ QLineEdit* tNetworkDialog::AddLine(const char* name, const char* text, const cha
 
 void tNetworkDialog::accept() {
     const QString broker = edBroker_->text().trimmed();
-    QString error;
-    if (!broker.isEmpty() && !ParseBrokerAddress(broker, error)) {
-        lbError_->setText(Text("LC_MQTT_ERROR").arg(error));
+    tMqttProblem error;
+    QLineEdit* wrong = nullptr;
+    if (!broker.isEmpty() && !ParseBrokerAddress(broker, error)) wrong = edBroker_;
+    // A topic that nothing can be published to would leave the link "connected" and silent.
+    if (!wrong && !broker.isEmpty()) {
+        error = MqttTopicProblem(edTopic_->text().trimmed(), QStringLiteral("ttyUSB0"));
+        if (!error.isEmpty()) wrong = edTopic_;
+    }
+    if (wrong) {
+        lbError_->setText(Text("LC_MQTT_ERROR").arg(error.Localized()));
         lbError_->show();
-        edBroker_->setFocus();
+        wrong->setFocus();
         return;
     }
     settings_.SetSettingByName(QStringLiteral("MqttBroker"), broker);

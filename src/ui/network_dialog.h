@@ -10,7 +10,8 @@ class tSettings;
 
 // The MQTT settings of the window: broker, topic, login, TLS, QoS and remote control. Its texts
 // come from the current language when it opens; OK writes the settings only when the broker's
-// address parses (or is empty, which turns sending off).
+// address parses and the topic can be published to (or the address is empty, which turns
+// sending off).
 class tNetworkDialog : public QDialog {
 public:
     tNetworkDialog(tSettings& settings, QWidget* parent = nullptr);

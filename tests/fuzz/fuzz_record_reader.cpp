@@ -1,12 +1,19 @@
 // The reader of journals and exported files on arbitrary bytes: it ends with a record or an
 // error that names a line of the input, gives only finite values, and the samples it reports
-// are the ones it handed over.
+// are the ones it handed over. What it keeps of a journal holds together: the sizes it expects
+// lie between what it has read and what a sink can take, the marks are in time order and each
+// is found by its number, and the host times that the export computes from the clock points
+// are finite for every sample.
 #include <QBuffer>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 #include "model/record_reader.h"
+#include "record/host_time_map.h"
+#include "record/journal_points.h"
 
 namespace {
 class tCheckingSink : public tRecordSink {
@@ -15,10 +22,47 @@ public:
         if (!std::isfinite(time)) std::abort();
         for (double v : values)
             if (!std::isfinite(v)) std::abort();
-        ++count;
+        times.push_back(time);
     }
-    int count = 0;
+    void Expect(int samples) override {
+        if (samples < qint64(times.size()) || samples > (1 << 30)) std::abort();
+        ++expected;
+    }
+    std::vector<double> times;
+    int expected = 0;
 };
+
+void CheckMarks(const tEventMarks& marks) {
+    const std::vector<tEventMark>& all = marks.All();
+    if (qsizetype(all.size()) != marks.Count()) std::abort();
+    std::unordered_set<int> numbers;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const tEventMark& m = all[i];
+        if (m.number < 1 || m.number > kMarkNumberMax || m.number >= marks.NextNumber())
+            std::abort();
+        if (!std::isfinite(m.at) || m.label.isEmpty()) std::abort();
+        if (i > 0 && (all[i - 1].at > m.at ||
+                      (all[i - 1].at == m.at && all[i - 1].number >= m.number)))
+            std::abort();
+        if (!numbers.insert(m.number).second || marks.Find(m.number) != &m) std::abort();
+    }
+}
+
+void CheckClock(const tRecordInfo& info, const std::vector<double>& times) {
+    qint64 samples = 0;
+    for (const tJournalClockPoint& p : info.clock) {
+        for (const double v : {p.device, p.monotonic, p.wall})
+            if (!std::isfinite(v) || std::abs(v) > kJournalClockMax) std::abort();
+        if (p.samples < samples || p.samples > info.samples) std::abort();
+        samples = p.samples;
+    }
+    tHostTimeMap map(JournalClockPoints(info));
+    if (map.Valid() == info.clock.empty()) std::abort();
+    for (size_t i = 0; i < times.size(); ++i)
+        if (!std::isfinite(map.At(qint64(i), times[i]))) std::abort();
+    // Asked again from the start, as the export's second pass does.
+    if (!times.empty() && !std::isfinite(map.At(0, times[0]))) std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -33,9 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const tRecordError error = ReadRecord(buffer, bytes.size(), sink, info, {1 << 20, 256});
     if (error) {
         if (error.line < 1 || error.line > bytes.count('\n') + 1) std::abort();
-    } else if (sink.count != info.samples) {
-        std::abort();
+        return 0;
     }
-    if (bytes.count('\n') == 0 && !error && info.samples > 0) std::abort();
+    if (qint64(sink.times.size()) != info.samples) std::abort();
+    if (bytes.count('\n') == 0 && info.samples > 0) std::abort();
+    if (sink.expected > 1) std::abort();
+    CheckMarks(info.marks);
+    CheckClock(info, sink.times);
     return 0;
 }

@@ -1,8 +1,12 @@
-// Marks of events: what a label may hold, the order of the marks, the journal's form and the
-// events file beside an export.
+// Marks of events: what a label may hold, the order of the marks, their numbers, the journal's
+// form and the events file beside an export.
 #include "model/event_marks.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <map>
+#include <random>
 
 #include "model/windows1251.h"
 #include "qt_printers.h"
@@ -61,4 +65,96 @@ TEST(EventMarks, TheEventsFileUsesTheExportsAxisEncodingSeparatorAndLineEnds) {
     const QByteArray file = BuildEventsFile(marks, 10.0, u',');
     EXPECT_EQ(file, "onset\tlabel\r\n-0,500\t3\r\n0,000\torigin\r\n2,250\t" +
                         EncodeWindows1251(QStringLiteral("Шаг")) + "\r\n");
+}
+
+TEST(EventMarks, AnyOrderOfAddsRestoresAndRelabelsAgreesWithASortedModel) {
+    // The order of a map on (time, number), against which every step is checked.
+    std::map<std::pair<double, int>, QString> model;
+    std::map<int, double> timeOf;
+    tEventMarks marks;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const int what = int(random() % 5);
+        const double at = double(random() % 500) / 4;  // equal times happen
+        if (what == 0) {
+            const tEventMark& added = marks.Add(at, QString());
+            model[{at, added.number}] = QString::number(added.number);
+            timeOf[added.number] = at;
+        } else if (what <= 2) {
+            // A journal's line: mostly new numbers, now and then one that exists.
+            const int number = int(random() % 4000) + 1;
+            const QString label = QStringLiteral("l%1").arg(step);
+            marks.Restore({number, at, label});
+            if (!timeOf.count(number)) timeOf[number] = at;
+            model[{timeOf[number], number}] = label;
+        } else if (what == 3 && !timeOf.empty()) {
+            const int number = std::next(timeOf.begin(), long(random() % timeOf.size()))->first;
+            ASSERT_TRUE(marks.Relabel(number, QStringLiteral("r%1").arg(step)));
+            model[{timeOf[number], number}] = QStringLiteral("r%1").arg(step);
+        } else {
+            ASSERT_EQ(size_t(marks.All().size()), model.size());
+        }
+        if (step % 97 == 0 || step == 2999) {
+            ASSERT_EQ(size_t(marks.Count()), model.size());
+            size_t i = 0;
+            for (const auto& [key, label] : model) {
+                const tEventMark& m = marks.All()[i++];
+                ASSERT_EQ(m.number, key.second) << "step " << step;
+                ASSERT_EQ(m.at, key.first);
+                ASSERT_EQ(m.label, label);
+            }
+        }
+        for (const int number : {1, int(random() % 4000) + 1}) {
+            const tEventMark* found = marks.Find(number);
+            ASSERT_EQ(found != nullptr, timeOf.count(number) == 1);
+            if (found) {
+                ASSERT_EQ(found->at, timeOf[number]);
+            }
+        }
+    }
+    EXPECT_EQ(marks.NextNumber(), timeOf.rbegin()->first + 1);
+}
+
+TEST(EventMarks, TwoHundredThousandMarksBackwardsCostLittleMoreThanInOrder) {
+    constexpr int kMarks = 200000;
+    QElapsedTimer timer;
+    timer.start();
+    tEventMarks marks;
+    for (int i = 0; i < kMarks; ++i) {
+        marks.Restore({i + 1, double(kMarks - i), QString()});
+        // Each mark looked up as it is placed, as the measurement does.
+        ASSERT_EQ(marks.Find(i + 1)->number, i + 1);
+    }
+    for (int i = 0; i < kMarks; i += 2) marks.Restore({i + 1, 0.0, QStringLiteral("again")});
+    ASSERT_EQ(marks.All().size(), size_t(kMarks));
+    EXPECT_EQ(marks.All().front().number, kMarks);
+    EXPECT_EQ(marks.All().back().label, QStringLiteral("again"));
+    // A linear search per mark took minutes here; the budget is generous for slow builds.
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST(EventMarks, NumbersStayInTheirRangeAndEachRecordCountsFromOne) {
+    tEventMark mark;
+    EXPECT_FALSE(ParseMarkEventDetail("2147483647 1.0 last", mark));
+    EXPECT_FALSE(ParseMarkEventDetail("1000000001 1.0 beyond", mark));
+    EXPECT_FALSE(ParseMarkEventDetail("-3 1.0 negative", mark));
+    EXPECT_FALSE(ParseMarkEventDetail("3 nan label", mark));
+    EXPECT_FALSE(ParseMarkEventDetail("3 -inf label", mark));
+    ASSERT_TRUE(ParseMarkEventDetail("1000000000 1.0 highest", mark));
+
+    tEventMarks marks;
+    marks.Restore({2147483647, 1.0, QStringLiteral("ignored")});
+    marks.Restore({0, 1.0, QStringLiteral("ignored")});
+    EXPECT_TRUE(marks.IsEmpty());
+    EXPECT_EQ(marks.NextNumber(), 1);
+    marks.Restore(mark);
+    // Counting on from the highest number stays far below the int's end.
+    EXPECT_EQ(marks.Add(2.0, QString()).number, kMarkNumberMax + 1);
+    EXPECT_EQ(marks.NextNumber(), kMarkNumberMax + 2);
+
+    marks.Clear();
+    EXPECT_TRUE(marks.IsEmpty());
+    EXPECT_EQ(marks.Find(kMarkNumberMax), nullptr);
+    EXPECT_EQ(marks.Add(5.0, QString()).number, 1);
+    EXPECT_EQ(marks.All().front().label, QStringLiteral("1"));
 }

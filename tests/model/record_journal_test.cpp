@@ -1,5 +1,5 @@
-// The recording journal written and read back, the files a crash leaves, and the inputs that
-// the reader refuses beyond the bad files that the window test opens.
+// The recording journal written and read back, the files a crash leaves, the exports of several
+// balls, and the inputs that the reader refuses beyond the bad files that the window test opens.
 #include "model/record_journal.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 #include <csignal>
+#include <limits>
+#include <new>
 
 #include "model/journal_folder.h"
 #include "model/record_reader.h"
@@ -246,4 +248,131 @@ TEST(RecordReader, RefusesBadInputNamingTheLine) {
         RecordErrorMessage(QStringLiteral("/data/a.csv"), {tRecordError::Truncated, 7, QString()});
     EXPECT_TRUE(message.contains(QStringLiteral("/data/a.csv")));
     EXPECT_TRUE(message.contains(QStringLiteral("7")));
+}
+
+namespace {
+// Keeps what a reader hands over beyond the samples: the sizes it expects.
+class tExpectingSink : public tVectorRecord {
+public:
+    void Expect(int samples) override {
+        expected.push_back(samples);
+        tVectorRecord::Expect(std::min(samples, 1 << 16));
+    }
+    std::vector<int> expected;
+};
+
+// A sink that runs out of memory at its first sample.
+class tFullSink : public tRecordSink {
+public:
+    void Append(double, const double (&)[kChannelCount]) override { throw std::bad_alloc(); }
+};
+}  // namespace
+
+TEST(RecordReader, ReadsARecordOfAnySizeAndTellsItsLengthWithoutOverflow) {
+    QByteArray journal = JournalHeaderText(Header());
+    for (int i = 0; i < 600; ++i) journal += SampleLine(i) + "\r\n";
+    // Sizes as a journal of weeks gives them and beyond: nothing is refused for its size, and
+    // the estimate of the record's length neither overflows nor passes what a sink can take.
+    for (const qint64 size : {qint64(3) << 30, std::numeric_limits<qint64>::max() / 4}) {
+        SCOPED_TRACE(size);
+        tExpectingSink sink;
+        tRecordInfo info;
+        QBuffer buffer;
+        buffer.setData(journal);
+        buffer.open(QIODevice::ReadOnly);
+        ASSERT_FALSE(ReadRecord(buffer, size, sink, info));
+        EXPECT_EQ(info.samples, 600);
+        EXPECT_EQ(sink.Count(), 600);
+        ASSERT_EQ(sink.expected.size(), 1u);
+        EXPECT_GT(sink.expected[0], 1000000);
+        EXPECT_LE(sink.expected[0], 1 << 30);
+    }
+    // A sink that cannot hold the record ends the read as too large, not the program.
+    tFullSink full;
+    tRecordInfo info;
+    QBuffer buffer;
+    buffer.setData(journal);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ReadRecord(buffer, journal.size(), full, info).kind, tRecordError::TooLarge);
+    EXPECT_EQ(info.samples, 0);
+}
+
+TEST(RecordReader, KeepsTheMarksAndClockPointsThatMakeSense) {
+    QByteArray journal = JournalHeaderText(Header()) + SampleLine(0) + "\r\n";
+    const auto event = [](const char* kind, const char* detail) {
+        return JournalEventLine({}, QLatin1String(kind), QLatin1String(detail));
+    };
+    for (const char* mark : {"5 2.000 second", "2147483647 3.000 overflows", "0 1.000 zero",
+                             "6 nan nan", "4 1.500 first", "5 2.000 relabelled", "x 1.0 x"})
+        journal += event("mark", mark);
+    for (const char* clock : {"1.500 100.000000 1800000000.000000", "nan 101.0 1800000001.0",
+                              "2.5 inf 1.0", "3.5 1e13 1.0", "4.5 103.0", "5.5 104.0 1.0 9"})
+        journal += event("clock", clock);
+    journal += SampleLine(1) + "\r\n" + event("clock", "6.500 105.000000 1800000005.000000");
+    tVectorRecord sink;
+    tRecordInfo info;
+    ASSERT_FALSE(Read(journal, info, sink));
+    const std::vector<tEventMark>& marks = info.marks.All();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].number, 4);
+    EXPECT_EQ(marks[1].label, QStringLiteral("relabelled"));
+    EXPECT_EQ(info.marks.NextNumber(), 6);
+    ASSERT_EQ(info.clock.size(), 2u);
+    EXPECT_EQ(info.clock[0].samples, 1);
+    EXPECT_DOUBLE_EQ(info.clock[1].monotonic, 105.0);
+    EXPECT_EQ(info.clock[1].samples, 2);
+}
+
+TEST(RecordReader, ReadsTheExportsOfSeveralBallsLeavingOutColumnsBesideTheChannels) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::bitset<kChannelCount> channels;
+        double time, value;  // of the second row: its time and its last channel's value
+    };
+    const QByteArray nine = "\t1\t2\t3\t4\t5\t6\t7\t8\t9";
+    const Case cases[] = {
+        // The window's export with the shared time, channels named in a language not loaded.
+        {"window", "t\tA1\tA2\tA3\tB1\tB2\tB3\tC1\tC2\tC3\tt_host\r\n0,000" + nine + "\t\r\n"
+                   "0,010" + nine + "\t12,345\r\n", std::bitset<kChannelCount>().set(), 0.01, 9},
+        // The recorder's data file: UTF-8 names, a point, exponents, "n/a" for no shared time.
+        {"data",
+         "t\tacc_x\tacc_y\tacc_z\tgyro_x\tgyro_y\tgyro_z\tangle_x\tangle_y\tangle_z\tt_host\n"
+         "0.000" + nine + "\tn/a\n0.010\t1\t2\t3\t4\t5\t6\t7\t8\t-1.25e-05\t0.005\n",
+         std::bitset<kChannelCount>().set(), 0.01, -1.25e-05},
+        {"some channels",
+         "t\tax\t\xF4z\tt_host\r\n0,000\t1,00\t2,00\t0,000\r\n0,010\t1,00\t3,50\t0,010\r\n",
+         std::bitset<kChannelCount>("100000001"), 0.01, 3.5},
+        {"a column after the nine", "t" + QByteArray("\tv").repeated(10) + "\r\n0,0" + nine +
+                                        "\tnote\r\n0,1" + nine + "\t\r\n",
+         std::bitset<kChannelCount>().set(), 0.1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tVectorRecord sink;
+        tRecordInfo info;
+        const tRecordError error = Read(c.bytes, info, sink);
+        ASSERT_FALSE(error) << error.kind << " at " << error.line;
+        EXPECT_EQ(info.kind, tRecordInfo::Export);
+        EXPECT_EQ(info.channels, c.channels);
+        ASSERT_EQ(sink.Count(), 2);
+        EXPECT_DOUBLE_EQ(sink.Time(1), c.time);
+        int last = kChannelCount - 1;
+        while (!c.channels[size_t(last)]) --last;
+        EXPECT_DOUBLE_EQ(sink.Value(last, 1), c.value);
+    }
+    // Still not records: no channel at all, an unknown column beside fewer than nine, a column
+    // without a name, a row without its shared time.
+    const QByteArray refused[] = {"t\tt_host\r\n0,0\t0,0\r\n", "t\tax\tnote\r\n0,0\t1,0\tx\r\n",
+                                  "t\tax\t\tt_host\r\n0,0\t1,0\t\t0,0\r\n"};
+    for (const QByteArray& bytes : refused) {
+        tVectorRecord sink;
+        tRecordInfo info;
+        EXPECT_EQ(Read(bytes, info, sink).kind, tRecordError::WrongHeader) << bytes.constData();
+    }
+    tVectorRecord sink;
+    tRecordInfo info;
+    const tRecordError error = Read("t\tax\tt_host\r\n0,0\t1,0\t0,0\r\n0,1\t1,0\r\n", info, sink);
+    EXPECT_EQ(error.kind, tRecordError::BadValue);
+    EXPECT_EQ(error.line, 3);
 }

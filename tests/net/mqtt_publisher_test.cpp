@@ -44,10 +44,12 @@ struct Ball {
         session = std::make_unique<tMeasurement>(settings.get(), records.Path("mirelvane"));
         session->AddListener(&recorded);
     }
-    bool Connect() {
+    // `measureFirst`: the measurement runs before the publisher subscribes.
+    bool Connect(bool measureFirst = false) {
         tDeviceConnector connector(settings.get());
         connector.SetBatteryStep([this](tDevice&) { session->ReadBattery(); });
         if (!session->Connect(connector).isEmpty()) return false;
+        if (measureFirst) session->Start();
         publisher = std::make_unique<tMqttPublisher>(*session, settings.get());
         return QTest::qWaitFor([&] { return publisher->View().connected; }, 20000);
     }
@@ -125,7 +127,7 @@ void EveryAndMarks(bool tls) {
     bad.write("\xff\xfe mark");
     bad.close();
     ASSERT_TRUE(RunTool("mosquitto_pub", broker.ClientOptions() + QStringList{"-t", kBase + "/marks/set", "-q", "1", "-f", bad.fileName()}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ball.publisher->View().problem.contains("not UTF-8"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball.publisher->View().problem.english.contains("not UTF-8"); }, 20000));
     ASSERT_TRUE(RunTool("mosquitto_pub", broker.ClientOptions() + QStringList{"-t", kBase + "/marks/set", "-q", "1", "-m", "stimulus A"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ball.session->Marks().Count() == 1; }, 20000));
     EXPECT_EQ(ball.session->Marks().All().front().label, "stimulus A");
@@ -207,6 +209,114 @@ TEST(MqttPublisher, AnOutageBeyondTheBoundLosesOnlyTheOldestAsManyAsCounted) {
     EXPECT_TRUE(ball.publisher->StatusText().contains(QString::number(ball.publisher->View().undelivered)));
 }
 
+TEST(MqttPublisher, RetainedCommandsAreIgnoredSoThatAStaleStopOrMarkNeverActsOnConnect) {
+    Broker broker;
+    ASSERT_TRUE(broker.Start());
+    for (const auto& [leaf, payload] :
+         {std::pair{"/control/set", "stop"}, std::pair{"/marks/set", "stale"}})
+        ASSERT_TRUE(RunTool("mosquitto_pub",
+                            broker.ClientOptions() +
+                                QStringList{"-t", kBase + leaf, "-q", "1", "-r", "-m", payload}));
+    Ball ball(broker, 5000, {{"MqttRemoteControl", "1"}});
+    QStringList told;
+    ASSERT_TRUE(ball.Connect(true));
+    ball.publisher->problemReported = [&](const tMqttProblem& problem) { told << problem.english; };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ball.publisher->View().ignoredRetained == 2; }, 20000));
+    EXPECT_TRUE(ball.session->IsMeasuring());
+    EXPECT_EQ(ball.session->Marks().Count(), 0);
+    EXPECT_EQ(ball.publisher->View().problem.key, "LC_MQTT_RETAINED");
+    // What is sent now still acts.
+    ASSERT_TRUE(RunTool(
+        "mosquitto_pub",
+        broker.ClientOptions() + QStringList{"-t", kBase + "/marks/set", "-q", "1", "-m", "live"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball.session->Marks().Count() == 1; }, 20000));
+    EXPECT_EQ(told.filter("retained").size(), 1);
+    ball.session->Stop();
+}
+
+TEST(MqttPublisher, MarksFromTheNetworkBeyondTheRateAreCountedAndToldNotPlaced) {
+    Broker broker;
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub;
+    ASSERT_TRUE(sub.Start(broker, kBase));
+    Ball ball(broker, 5000);
+    ASSERT_TRUE(ball.Connect(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.On("status").isEmpty(); }, 20000));
+    QStringList told;
+    ball.publisher->problemReported = [&](const tMqttProblem& problem) { told << problem.english; };
+    const int sent = 200;
+    QByteArray lines;
+    for (int i = 1; i <= sent; ++i) lines += "m" + QByteArray::number(i) + '\n';
+    TempFolder folder;
+    ASSERT_TRUE(
+        RunTool("mosquitto_pub",
+                broker.ClientOptions() + QStringList{"-t", kBase + "/marks/set", "-q", "1", "-l"},
+                folder.Write("marks.txt", lines)));
+    const auto placed = [&] { return static_cast<long long>(ball.session->Marks().Count()); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return placed() + ball.publisher->View().marksOverRate == sent; }, 30000));
+    // The burst goes through, the rest beyond the rate does not.
+    EXPECT_GE(placed(), tMqttPublisher::kMarksBurst);
+    EXPECT_LT(placed(), sent);
+    EXPECT_EQ(ball.publisher->View().problem.key, "LC_MQTT_MARKS_RATE");
+    EXPECT_TRUE(ball.publisher->StatusText().contains(
+        QString::number(ball.publisher->View().marksOverRate)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.filter("a second").isEmpty(); }, 20000));
+    EXPECT_EQ(told.filter("a second").size(), 1);
+    ball.session->Stop();
+}
+
+// A new link for changed settings connects once the old one has said goodbye, so that the old
+// one's "offline" never stands last at the broker while the publisher is connected.
+TEST(MqttPublisher, AfterReconfiguringTheRetainedStatusIsTheNewLinksNotTheOldOnesGoodbye) {
+    Broker broker;
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub;
+    ASSERT_TRUE(sub.Start(broker, kBase));
+    Ball ball(broker, 5000);
+    ASSERT_TRUE(ball.Connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.On("status").isEmpty(); }, 20000));
+    ball.settings->SetSettingByName("MqttQos", "0");
+    ball.publisher->Reconfigure();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QByteArray> status = sub.On("status");
+            const auto offline =
+                std::find_if(status.begin(), status.end(),
+                             [](const QByteArray& s) { return s.contains("\"offline\""); });
+            return offline != status.end() && offline + 1 != status.end();
+        },
+        20000));
+    EXPECT_FALSE(sub.On("status").last().contains("\"offline\""));
+    EXPECT_TRUE(ball.publisher->View().connected);
+}
+
+TEST(MqttPublisher, AProblemOfTheSettingsIsToldOnceEvenToAHandlerSetAfterTheConstructor) {
+    TempFolder folder;
+    const QString open = folder.Write("open.pw", "secret\n");
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QList<QList<QPair<QString, QString>>> cases{
+        {{"MqttBroker", "http://lab-pc"}},
+        {{"MqttBroker", "mqtt://lab-pc:0"}},
+        {{"MqttBroker", "mqtt://lab-pc"}, {"MqttTopic", "lab/#"}},
+        {{"MqttBroker", "mqtt://lab-pc"}, {"MqttPasswordFile", open}}};
+    for (const auto& values : cases) {
+        const auto settings = MakeSettings(values);
+        tMeasurement session(settings.get(), folder.Path("mirelvane"));
+        tMqttPublisher publisher(session, settings.get());
+        QStringList told;
+        publisher.problemReported = [&](const tMqttProblem& problem) { told << problem.english; };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 20000))
+            << values.last().second.toStdString();
+        publisher.Reconfigure();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_TRUE(publisher.StatusText().contains(told.front()));
+        EXPECT_FALSE(publisher.View().connected);
+    }
+}
+
 // Run as a process of its own by the test below, which kills it.
 TEST(MqttPublisher, HelperPublishesAStatusUntilKilled) {
     const QString address = qEnvironmentVariable("MIRELVANE_MQTT_HELPER");
@@ -230,16 +340,13 @@ TEST(MqttPublisher, TheLastWillSaysOfflineAfterKillMinus9) {
     ASSERT_TRUE(broker.Start());
     Subscriber sub;
     ASSERT_TRUE(sub.Start(broker, kBase));
-    QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MIRELVANE_MQTT_HELPER", broker.Address());
-    env.insert("MIRELVANE_MQTT_PASSWORD", broker.PasswordFile());
-    helper.setProcessEnvironment(env);
-    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MqttPublisher.HelperPublishesAStatusUntilKilled"});
+    TestProcess helper;
+    ASSERT_TRUE(helper.Start(QCoreApplication::applicationFilePath(),
+                             {"--gtest_filter=MqttPublisher.HelperPublishesAStatusUntilKilled"}, QString(),
+                             {"MIRELVANE_MQTT_HELPER=" + broker.Address(), "MIRELVANE_MQTT_PASSWORD=" + broker.PasswordFile()}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sub.On("status").isEmpty(); }, 20000));
     EXPECT_TRUE(sub.On("status").last().contains("\"state\":\"connected\""));
-    ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
-    helper.waitForFinished();
+    helper.Kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sub.On("status").last().contains("\"state\":\"offline\""); }, 20000));
 }
 
@@ -251,7 +358,8 @@ TEST(MqttLink, ARefusedLoginAndACertificateThatDoesNotVerifyAreToldClearly) {
         options.config = ReadMqttConfig(*MakeSettings(values), "ttyX");
         options.willTopic = "x/status";
         tMqttLink link(options, nullptr, nullptr);
-        return QTest::qWaitFor([&] { return !link.View().problem.isEmpty(); }, 20000) ? link.View().problem : QString();
+        return QTest::qWaitFor([&] { return !link.View().problem.isEmpty(); }, 20000) ? link.View().problem.english
+                                                                                  : QString();
     };
     TempFolder folder;
     const QString wrong = folder.Write("wrong.pw", "guess\n");

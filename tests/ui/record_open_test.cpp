@@ -1,5 +1,6 @@
-// Opening recordings in the window: an exported file through File > Open, the bad files that
-// leave the current record alone, and the offer to restore a journal that a crash left.
+// Opening recordings in the window: an exported file through File > Open, a journal's marks, the
+// files of several balls, the bad files that leave the current record alone, and the offer to
+// restore a journal that a crash left.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -102,12 +103,13 @@ TEST(OpenRecording, BadFilesGiveTheirErrorAndLeaveTheRecordAsItWas) {
         {"header.csv", "time;ax\r\n0,000;1,00\r\n", "Строка 1"},
         {"binary.mvrec", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Строка 1"},
         {"long.csv", header + QByteArray(3 << 20, '7') + "\r\n", "Строка 2"},
-        {"huge.mvrec", QByteArray(), ""},
+        {"huge.mvrec", QByteArray(), "Строка 1"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         const QString path = folder.Write(QLatin1String(b.name), b.content);
-        // Two gigabytes that take no disk: the size alone refuses them.
+        // Two gigabytes that take no disk: no size is too large, but a first line of zero
+        // bytes longer than any line is refused as soon as it is read.
         if (b.content.isEmpty()) {
             ASSERT_TRUE(QFile(path).resize(qint64(2) << 30));
         }
@@ -119,6 +121,41 @@ TEST(OpenRecording, BadFilesGiveTheirErrorAndLeaveTheRecordAsItWas) {
         EXPECT_TRUE(answer.seen()[0].text.contains(QString::fromUtf8(b.line)));
         EXPECT_EQ(Column(w, 0), before);
     }
+}
+
+TEST(OpenRecording, AJournalsMarksInAnyOrderAndAnExportOfSeveralBallsOpen) {
+    RecordWindow r;
+    TfmMain& w = r.Window();
+    QByteArray journal = CrashedJournal(40);
+    journal.chop(journal.size() - journal.lastIndexOf('\n') - 1);
+    const auto mark = [](const QString& detail) {
+        return JournalEventLine(QDateTime(QDate(2026, 12, 9), QTime(15, 43)),
+                                QStringLiteral("mark"), detail);
+    };
+    // Backwards in time, one relabelled, and a number that no count reaches.
+    constexpr int kMarks = 500;
+    for (int n = 1; n <= kMarks; ++n)
+        journal += mark(QStringLiteral("%1 %2 m%1").arg(n).arg(0.39 - n * 0.0005, 0, 'f', 4));
+    journal += mark(QStringLiteral("2147483647 0.100 beyond"));
+    journal += mark(QStringLiteral("1 0.390 first"));
+    journal += JournalEventLine({}, QStringLiteral("stop"), QString());
+    ASSERT_TRUE(w.OpenRecordFile(r.Fixture().Folder().Write(QStringLiteral("m.mvrec"), journal)));
+    EXPECT_EQ(w.MasterSeries(0)->Count(), 40);
+    ASSERT_EQ(w.lwEventMarks->count(), kMarks);
+    EXPECT_EQ(w.lwEventMarks->item(0)->data(Qt::UserRole).toInt(), kMarks);
+    EXPECT_EQ(w.lwEventMarks->item(kMarks - 1)->toolTip(), QStringLiteral("first"));
+
+    // The files of a recording of two balls: the nine channels and the shared time.
+    const QByteArray shared =
+        "t\tax\tay\taz\twx\twy\twz\t\xF4x\t\xF4y\t\xF4z\tt_host\r\n"
+        "0,000\t1,00\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,00\t\r\n"
+        "0,010\t1,50\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,50\t0,010\r\n";
+    ASSERT_TRUE(w.OpenRecordFile(r.Fixture().Folder().Write(QStringLiteral("s.csv"), shared)));
+    EXPECT_EQ(Column(w, 0), (std::vector<double>{1.0, 1.5}));
+    EXPECT_EQ(Column(w, 8), (std::vector<double>{9.0, 9.5}));
+    for (int k = 0; k < kChannelCount; ++k)
+        EXPECT_EQ(w.chSeries->item(k)->checkState(), Qt::Checked) << k;
+    EXPECT_EQ(w.lwEventMarks->count(), 0);
 }
 
 TEST(RecoveryOffer, RestoresTheCrashedJournalOnYesAndAsksOnlyOnce) {
