@@ -216,6 +216,7 @@ struct tMqttLink::tShared {
     void Subscribe(mosquitto* mosq, tSession& session);
     void Settle(tSession& session);
     bool HandOut(mosquitto* mosq);
+    bool TakeNext(quint64& id, QByteArray& topic, QByteArray& payload, bool& retain);
     void Close(mosquitto* mosq, tSession& session, bool accepted);
     void Unhand();
     bool WaitBeforeRetry(int attempt);
@@ -413,6 +414,38 @@ void tMqttLink::tShared::Settle(tSession& session) {
 }
 
 // Hands the oldest messages over, a window at a time; true when it handed any.
+// The next entry to hand to the library, when the window has room: what the library needs is
+// copied, since while it runs without the lock others post, drop and evict, and the entry may
+// move. False when there is nothing to hand out.
+bool tMqttLink::tShared::TakeNext(quint64& id, QByteArray& topic, QByteArray& payload, bool& retain) {
+    std::lock_guard lock(mutex);
+    DropOld(tClock::now());
+    // The newest status goes into the queue where it stands in time.
+    if (status) {
+        status->id = nextId++;
+        queue.push_back(std::move(*status));
+        status.reset();
+    }
+    tEntry* next = nullptr;
+    int inFlight = 0;
+    for (tEntry& entry : queue) {
+        if (entry.acked) continue;
+        if (entry.mid >= 0) {
+            ++inFlight;
+            continue;
+        }
+        if (inFlight < kWindow) next = &entry;
+        break;
+    }
+    if (!next) return false;
+    next->mid = kHanding;
+    id = next->id;
+    topic = next->topic;
+    payload = next->payload;
+    retain = next->kind == tEntry::Status;
+    return true;
+}
+
 bool tMqttLink::tShared::HandOut(mosquitto* mosq) {
     const int qos = options.config.qos;
     bool handed = false;
@@ -420,35 +453,7 @@ bool tMqttLink::tShared::HandOut(mosquitto* mosq) {
         quint64 id = 0;
         QByteArray topic, payload;
         bool retain = false;
-        {
-            std::lock_guard lock(mutex);
-            DropOld(tClock::now());
-            // The newest status goes into the queue where it stands in time.
-            if (status) {
-                status->id = nextId++;
-                queue.push_back(std::move(*status));
-                status.reset();
-            }
-            tEntry* next = nullptr;
-            int inFlight = 0;
-            for (tEntry& entry : queue) {
-                if (entry.acked) continue;
-                if (entry.mid >= 0) {
-                    ++inFlight;
-                    continue;
-                }
-                if (inFlight < kWindow) next = &entry;
-                break;
-            }
-            if (!next) return handed;
-            // What the library needs is copied: while it runs without the lock, others post,
-            // drop and evict, and the entry may move.
-            next->mid = kHanding;
-            id = next->id;
-            topic = next->topic;
-            payload = next->payload;
-            retain = next->kind == tEntry::Status;
-        }
+        if (!TakeNext(id, topic, payload, retain)) return handed;
         int mid = 0;
         const int rc = mosquitto_publish(mosq, &mid, topic.constData(), static_cast<int>(payload.size()),
                                          payload.constData(), qos, retain);

@@ -104,7 +104,10 @@ void TfmMain::ReportSettingProblems() {
                      .arg(p.name, p.value, QString::number(p.min), QString::number(p.max),
                           QString::number(p.fallback));
     }
-    if (!shown.isEmpty()) StatusPanel(0)->setText(shown.join(u' '));
+    if (shown.isEmpty()) return;
+    // The panel may be too narrow for the whole text: the tip holds all of it.
+    StatusPanel(0)->setText(shown.join(u' '));
+    StatusPanel(0)->setToolTip(shown.join(u'\n'));
 }
 
 void TfmMain::InstallIdleHandler() {
