@@ -8,7 +8,8 @@
 #include "base/exceptions.h"
 
 tPortList::tPortList(const tSettings* settings) {
-    if (settings) portsSetting_ = settings->GetSettingByName(QStringLiteral("Ports"));
+    // A key of blanks alone is a key left empty: the system's list.
+    if (settings) portsSetting_ = settings->GetSettingByName(QStringLiteral("Ports")).trimmed();
     useSetting_ = !portsSetting_.isEmpty();
 }
 

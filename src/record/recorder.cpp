@@ -188,12 +188,12 @@ bool tRecorder::LoadSettings(QString& error) {
     for (const tNumberSettingProblem& p : NumberSettingProblems(*settings_))
         Error(QStringLiteral("--config %1: %2").arg(options_.config, NumberSettingProblemText(p)));
     // The ranges and the relative channels are checked before any ball is touched.
-    const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange"));
+    const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange")).trimmed();
     if (!acc.isEmpty() && IndexOf(kAccRanges, acc) < 0) {
         error = QStringLiteral("AccRange is 16, 8, 4 or 2, not \"%1\"").arg(acc);
         return false;
     }
-    const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange"));
+    const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange")).trimmed();
     if (!gyro.isEmpty() && IndexOf(kGyroRanges, gyro) < 0) {
         error = QStringLiteral("GyroRange is 2000, 1000, 500, 250 or 125, not \"%1\"").arg(gyro);
         return false;
@@ -266,7 +266,7 @@ bool tRecorder::ConnectBall(const QString& port, bool named) {
 }
 
 bool tRecorder::ApplySettings(tBall& ball, QString& error) {
-    const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange"));
+    const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange")).trimmed();
     if (!acc.isEmpty()) {
         const int index = IndexOf(kAccRanges, acc);
         if (ball.session.SetAccRange(index, QString::fromUtf8(kAccEntries[index])) <= 0) {
@@ -274,7 +274,7 @@ bool tRecorder::ApplySettings(tBall& ball, QString& error) {
             return false;
         }
     }
-    const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange"));
+    const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange")).trimmed();
     if (!gyro.isEmpty()) {
         const int index = IndexOf(kGyroRanges, gyro);
         if (ball.session.SetGyroRange(index, QString::fromUtf8(kGyroEntries[index])) <= 0) {

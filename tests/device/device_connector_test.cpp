@@ -175,4 +175,8 @@ TEST(PortList, GivesTheSystemsPortsInTheOrderOfTheirPaths) {
     QStringList sorted = paths;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(paths, sorted);
+    auto blank = MakeSettings({{"Ports", "  "}});
+    tPortList blankPorts(blank.get());
+    ASSERT_TRUE(blankPorts.OpenKey());
+    EXPECT_EQ(blankPorts.GetValueNames(), ports.GetValueNames());
 }

@@ -113,7 +113,7 @@ TEST(RecorderFaults, SettingsSlipsAreNamedAndNoJournalOfTheUserIsDeleted) {
     TempFolder out;
     for (const char* name : {"session-a", "session-b", "2020-01-01_00-00-00"})
         out.Write(QLatin1String(name) + QLatin1String(kJournalExtension), "#mvrec 1\r\n#start 2020-01-01T00:00:00.000\r\n");
-    const QString config = out.Write(QStringLiteral("rec.cfg"), "RecordKeep=1 \nLostTimeout=2 s\nAutoReconnect=1 \n");
+    const QString config = out.Write(QStringLiteral("rec.cfg"), "RecordKeep=1 \nLostTimeout=2 s\nAutoReconnect=1 \nAccRange= \nGyroRange=250 \n");
     BallsimProcess sim({QStringLiteral("--reply"), QStringLiteral("B=xx")});
     ASSERT_FALSE(sim.Path().isEmpty());
     Recorder recorder;
