@@ -6,6 +6,7 @@
 
 #include "app/int_conversion.h"
 #include "app/settings.h"
+#include "base/builtin_texts.h"
 
 namespace {
 constexpr int32_t kAny = std::numeric_limits<int32_t>::max();
@@ -77,8 +78,18 @@ QList<tNumberSettingProblem> NumberSettingProblems(const tSettings& settings) {
     return problems;
 }
 
+namespace {
+// One pass: a "%1" in the value stays as the user wrote it.
+QString Filled(const QString& format, const tNumberSettingProblem& p) {
+    return format.arg(p.name, p.value, QString::number(p.min), QString::number(p.max),
+                      QString::number(p.fallback));
+}
+}  // namespace
+
 QString NumberSettingProblemText(const tNumberSettingProblem& p) {
-    return QStringLiteral("%1=\"%2\" is not a whole number from %3 to %4; %5 is used")
-        .arg(p.name, p.value, QString::number(p.min), QString::number(p.max),
-             QString::number(p.fallback));
+    return Filled(QStringLiteral("%1=\"%2\" is not a whole number from %3 to %4; %5 is used"), p);
+}
+
+QString NumberSettingProblemShown(const tNumberSettingProblem& p) {
+    return Filled(LangConst(QStringLiteral("LC_SETTING_NUMBER")), p);
 }

@@ -39,3 +39,5 @@ QList<tNumberSettingProblem> NumberSettingProblems(const tSettings& settings);
 // The problem in English, for the log and the command-line tools:
 // RecordKeep="abc" is not a whole number from 0 to 100000; 50 is used
 QString NumberSettingProblemText(const tNumberSettingProblem& problem);
+// The same for the window, in the interface language.
+QString NumberSettingProblemShown(const tNumberSettingProblem& problem);

@@ -116,7 +116,8 @@ bool MarkJournalAnswered(const QString& path, bool restored) {
 }
 
 void PruneJournals(const QString& folder, int keep, const QString& current) {
-    if (keep <= 0) return;
+    // Every start prunes: the headers are read only when there is something to delete.
+    if (keep <= 0 || JournalsOf(folder).size() <= keep) return;
     const auto journals = JournalsByStart(folder);
     qsizetype left = qsizetype(journals.size());
     for (const auto& journal : journals) {

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/mqtt_session.h"
+
 namespace {
 // Messages handed to the library and not acknowledged yet, at most.
 constexpr int kWindow = 16;
@@ -49,23 +51,6 @@ struct tEntry {
     bool acked = false;
 };
 
-struct tIncomingMessage {
-    QByteArray topic;
-    QByteArray payload;
-    bool retained = false;
-};
-
-// What the library's callbacks report; they run on the link's thread only.
-struct tSession {
-    std::vector<int> acks;
-    std::vector<tIncomingMessage> incoming;
-    std::map<int, QString> subscribing;  // by message id
-    QStringList refusedSubscriptions;
-    int connack = -1;
-    bool lost = false;
-    QString libraryError;
-};
-
 // The threads of all links that have not ended. Never destroyed: a thread tells it of its end
 // last of all, which may be after main() has returned.
 struct tThreads {
@@ -82,37 +67,6 @@ std::once_flag libraryInit;
 std::once_flag exitWait;
 std::atomic<int> clientCounter{0};
 
-void OnConnect(mosquitto*, void* user, int rc) { static_cast<tSession*>(user)->connack = rc; }
-void OnDisconnect(mosquitto*, void* user, int) { static_cast<tSession*>(user)->lost = true; }
-void OnPublish(mosquitto*, void* user, int mid) { static_cast<tSession*>(user)->acks.push_back(mid); }
-void OnSubscribe(mosquitto*, void* user, int mid, int count, const int* granted) {
-    auto* session = static_cast<tSession*>(user);
-    const auto it = session->subscribing.find(mid);
-    if (it == session->subscribing.end()) return;
-    for (int i = 0; i < count; ++i)
-        if (granted[i] == 0x80) session->refusedSubscriptions << it->second;
-    session->subscribing.erase(it);
-}
-void OnMessage(mosquitto*, void* user, const mosquitto_message* m) {
-    static_cast<tSession*>(user)->incoming.push_back(
-        {QByteArray(m->topic), QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
-}
-void OnLog(mosquitto*, void* user, int level, const char* text) {
-    if (level == MOSQ_LOG_ERR) static_cast<tSession*>(user)->libraryError = QString::fromUtf8(text);
-}
-
-// A publish that failed for the connection's sake goes again; any other failure would repeat.
-bool Transient(int rc) {
-    return rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NOMEM || rc == MOSQ_ERR_ERRNO ||
-           rc == MOSQ_ERR_KEEPALIVE || rc == MOSQ_ERR_TLS;
-}
-
-QString Reason(int rc, const QString& libraryError) {
-    QString why = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
-                                       : QString::fromUtf8(mosquitto_strerror(rc));
-    if (!libraryError.isEmpty()) why += QStringLiteral(" (") + libraryError + u')';
-    return why;
-}
 }  // namespace
 
 struct tMqttLink::tShared {
@@ -280,12 +234,7 @@ bool tMqttLink::tShared::Connect(mosquitto* mosq, tSession& session) {
     const tMqttConfig& c = options.config;
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     mosquitto_int_option(mosq, MOSQ_OPT_TCP_NODELAY, 1);
-    mosquitto_connect_callback_set(mosq, OnConnect);
-    mosquitto_disconnect_callback_set(mosq, OnDisconnect);
-    mosquitto_publish_callback_set(mosq, OnPublish);
-    mosquitto_subscribe_callback_set(mosq, OnSubscribe);
-    mosquitto_message_callback_set(mosq, OnMessage);
-    mosquitto_log_callback_set(mosq, OnLog);
+    WatchSession(mosq);
     if (!c.user.isEmpty())
         mosquitto_username_pw_set(mosq, c.user.toUtf8().constData(),
                                   c.password.isEmpty() ? nullptr : c.password.toUtf8().constData());

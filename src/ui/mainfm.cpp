@@ -100,9 +100,7 @@ void TfmMain::ReportSettingProblems() {
     QStringList shown;
     for (const tNumberSettingProblem& p : NumberSettingProblems(*settings_)) {
         LogFile->Write(QStringLiteral("SETTING: ") + NumberSettingProblemText(p));
-        shown << LangConst(QStringLiteral("LC_SETTING_NUMBER"))
-                     .arg(p.name, p.value, QString::number(p.min), QString::number(p.max),
-                          QString::number(p.fallback));
+        shown << NumberSettingProblemShown(p);
     }
     if (shown.isEmpty()) return;
     // The panel may be too narrow for the whole text: the tip holds all of it.
