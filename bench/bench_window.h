@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLatin1String>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -15,6 +16,16 @@
 #include "support/message_box_answerer.h"
 #include "ui/mainfm.h"
 #include "ui/ui_resources.h"
+#include "ui/window_state.h"
+
+// A component of the window by its object name, as the tests find them (support/find_child.h
+// without the test framework); a benchmark that misses one would measure nothing.
+template <class T>
+T* Child(const QObject& parent, const char* name) {
+    T* child = parent.findChild<T*>(QLatin1String(name));
+    if (!child) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return child;
+}
 
 // A main window in `folder`, beside an empty settings file.
 inline std::unique_ptr<TfmMain> MakeBenchWindow(const QTemporaryDir& folder) {

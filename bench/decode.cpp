@@ -10,7 +10,7 @@
 #include "model/csv_export.h"
 #include "model/sample_decoder.h"
 #include "model/sample_line.h"
-#include "model/vector_record.h"
+#include "model/record.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ const std::vector<std::string>& Chunks() {
 void DecodeAndAppend(benchmark::State& state) {
     tSampleDecoder decoder;
     decoder.SetRelative(2, true);
-    tVectorRecord record;
-    record.Reserve(kLines);
+    tRecord record;
     for (auto _ : state) {
         record.Clear();
         decoder.ResetZeroRef();
@@ -102,7 +101,7 @@ BENCHMARK(LibraryScanOnly)->Unit(benchmark::kMillisecond);
 // The export of the whole decoded record, for scale: rows per second.
 void BuildExport(benchmark::State& state) {
     tSampleDecoder decoder;
-    tVectorRecord record;
+    tRecord record;
     for (const std::string& chunk : Chunks()) {
         for (const tSample& s :
              decoder.DecodeChunk(chunk.data(), static_cast<int>(chunk.size()), 0).samples)

@@ -148,7 +148,7 @@ struct Session {
 struct DecodeTimes : tMeasurementListener {
     Subscriber* sub = nullptr;
     long long next = 0;
-    void ChunkDecoded(const tChunkResult& chunk) override {
+    void ChunkDecoded(const tMeasuredChunk& chunk) override {
         const double now = SteadySeconds();
         std::lock_guard lock(sub->mutex);
         for (size_t i = 0; i < chunk.samples.size(); ++i) sub->decodedAt[next++] = now;

@@ -10,13 +10,11 @@
 #include <memory>
 #include <random>
 
+#include "bench_window.h"
 #include "model/span_statistics.h"
 #include "ui/chart.h"
-#include "ui/chart_record.h"
-#include "bench_window.h"
 #include "ui/mainfm.h"
 #include "ui/orientation_view.h"
-#include "ui/series_data.h"
 #include "ui/ui_resources.h"
 
 namespace {
@@ -30,16 +28,18 @@ TfmMain& WindowWithHour() {
         window = MakeBenchWindow(folder);
         std::mt19937 rng(3);
         std::normal_distribution<double> noise(0, 1);
-        for (int i = 0; i < kHourAt100Hz; ++i)
-            for (int k = 0; k < kChannelCount; ++k)
-                window->MasterSeries(k)->Points()->Insert(i / 100.0, 10 * k + noise(rng));
+        double values[kChannelCount];
+        for (int i = 0; i < kHourAt100Hz; ++i) {
+            for (int k = 0; k < kChannelCount; ++k) values[k] = 10 * k + noise(rng);
+            AppendSample(*window, i / 100.0, values);
+        }
     }
     return *window;
 }
 
 // All nine channels over the whole hour, as the table would if every one were on its page.
 void BM_StatisticsOfAnHour(benchmark::State& state) {
-    const tChartRecord record(WindowWithHour().chAll);
+    const auto& record = RecordOf(WindowWithHour());
     const tSpan span{0, kHourAt100Hz - 1};
     for (auto _ : state)
         for (int k = 0; k < kChannelCount; ++k)
@@ -49,7 +49,7 @@ BENCHMARK(BM_StatisticsOfAnHour)->Unit(benchmark::kMillisecond);
 
 // A marker moved over the hour: the summaries are kept, so only the span's two ends are read.
 void BM_StatisticsOfAnHourKeptSummaries(benchmark::State& state) {
-    const tChartRecord record(WindowWithHour().chAll);
+    const auto& record = RecordOf(WindowWithHour());
     tSpanStatistics statistics;
     int first = 0;
     for (auto _ : state) {
@@ -64,9 +64,9 @@ BENCHMARK(BM_StatisticsOfAnHourKeptSummaries)->Unit(benchmark::kMicrosecond);
 // The window's own refresh after a cursor click: the page's channels, formatted into the table.
 void BM_RefreshAnalysisOverAnHour(benchmark::State& state) {
     TfmMain& w = WindowWithHour();
-    w.ZeroMarkerIndex = 0;
-    w.CursorIndex = kHourAt100Hz - 1;
-    for (auto _ : state) w.RefreshAnalysis();
+    SetZeroMarkerIndex(w, 0);
+    SetCursorIndex(w, kHourAt100Hz - 1);
+    for (auto _ : state) RefreshAnalysis(w);
 }
 BENCHMARK(BM_RefreshAnalysisOverAnHour)->Unit(benchmark::kMillisecond);
 

@@ -103,7 +103,7 @@ void BM_OpenTenHourJournal(benchmark::State& state) {
     double bytesPerSample = 0;
     for (auto _ : state) {
         const size_t before = HeapInUse();
-        if (!window->OpenRecordFile(journal) || window->MasterSeries(0)->Count() != kSamples) {
+        if (!OpenRecordFile(*window, journal) || RecordOf(*window).Count() != kSamples) {
             state.SkipWithError("the journal did not open whole");
             return;
         }

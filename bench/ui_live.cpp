@@ -73,8 +73,14 @@ TfmMain& Window() {
 // As Start begins a record: empty charts and a fresh time base, so that no figure inherits the
 // ball's clock of the one before.
 void StartLive(TfmMain& w) {
-    for (TChart* chart : w.Charts()) w.PrepareLiveChart(chart);
-    w.ResetLinkHealth();
+    PrepareLiveCharts(w);
+    ResetLinkHealth(w);
+}
+
+// The page of the accelerations and rates in view; its chart.
+TChart* ShowFirstPage(TfmMain& w) {
+    Child<QTabWidget>(w, "pcChart")->setCurrentWidget(Child<QWidget>(w, "tsAccGyro"));
+    return Child<TChart>(w, "chAccGyro");
 }
 
 // Sample line `i` of the stream; lines repeat, so the time stamps are rewritten to keep counting.
@@ -91,12 +97,12 @@ void Record(TfmMain& w, int samples) {
     for (int i = 0; i < samples; ++i) {
         const std::string stamped = StampedLine(i);
         if (chunk.size() + stamped.size() > kChunkSize) {
-            w.DecodeChunk(chunk.data(), int(chunk.size()));
+            w.Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
             chunk.clear();
         }
         chunk += stamped;
     }
-    if (!chunk.empty()) w.DecodeChunk(chunk.data(), int(chunk.size()));
+    if (!chunk.empty()) w.Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
 }
 
 void BM_DecodeAndAppend(benchmark::State& state) {
@@ -108,7 +114,8 @@ void BM_DecodeAndAppend(benchmark::State& state) {
         state.PauseTiming();
         StartLive(w);
         state.ResumeTiming();
-        for (const std::string& chunk : s.chunks) w.DecodeChunk(chunk.data(), int(chunk.size()));
+        for (const std::string& chunk : s.chunks)
+            w.Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
         samples += int64_t(s.lines.size());
     }
     state.SetItemsProcessed(samples);
@@ -138,9 +145,9 @@ BENCHMARK(BM_SscanfOnly)->Unit(benchmark::kMillisecond);
 // The page the user sees, redrawn as the drain tick asks for it: a full 30-second window.
 void BM_RedrawPage30s(benchmark::State& state) {
     TfmMain& w = Window();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
+    TChart* chart = ShowFirstPage(w);
     Record(w, int(30 * kRate));
-    for (auto _ : state) w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
     StartLive(w);
 }
 BENCHMARK(BM_RedrawPage30s)->Unit(benchmark::kMillisecond);
@@ -150,17 +157,17 @@ BENCHMARK(BM_RedrawPage30s)->Unit(benchmark::kMillisecond);
 // ticks fill the window from 5 s to 29 s, so the axes do not move.
 void BM_LiveTick(benchmark::State& state) {
     TfmMain& w = Window();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
+    TChart* chart = ShowFirstPage(w);
     constexpr int kTickSamples = 8;
     int next = int(5 * kRate);
     Record(w, next);
-    w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     for (auto _ : state) {
         std::string chunk;
         for (int i = next; i < next + kTickSamples; ++i) chunk += StampedLine(i);
         next += kTickSamples;
-        w.DecodeChunk(chunk.data(), int(chunk.size()));
-        w.RepaintLiveChart();
+        w.Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
+        RepaintLiveChart(w);
         QApplication::processEvents();
     }
     StartLive(w);
@@ -170,11 +177,11 @@ BENCHMARK(BM_LiveTick)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetiti
 // An hour of record with the time axis over all of it, as show-all draws it.
 void BM_RedrawShowAllOneHour(benchmark::State& state) {
     TfmMain& w = Window();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
+    TChart* chart = ShowFirstPage(w);
     Record(w, int(3600 * kRate));
-    w.chAccGyro->SetTimeAxisAutomatic(true);
-    for (auto _ : state) w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
-    w.chAccGyro->SetTimeAxisAutomatic(false);
+    chart->SetTimeAxisAutomatic(true);
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    chart->SetTimeAxisAutomatic(false);
     StartLive(w);
 }
 BENCHMARK(BM_RedrawShowAllOneHour)->Unit(benchmark::kMillisecond);
@@ -182,15 +189,15 @@ BENCHMARK(BM_RedrawShowAllOneHour)->Unit(benchmark::kMillisecond);
 // The same with 1,000 event marks over the hour, labelled as a protocol labels them.
 void BM_RedrawShowAllOneHourWithMarks(benchmark::State& state) {
     TfmMain& w = Window();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
+    TChart* chart = ShowFirstPage(w);
     Record(w, int(3600 * kRate));
     tEventMarks marks;
     for (int i = 0; i < 1000; ++i) marks.Add(3.6 * i + 1.3, QStringLiteral("stimulus %1").arg(i));
-    w.SetEventMarks(marks);
-    w.chAccGyro->SetTimeAxisAutomatic(true);
-    for (auto _ : state) w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
-    w.chAccGyro->SetTimeAxisAutomatic(false);
-    w.SetEventMarks(tEventMarks());
+    SetEventMarks(w, marks);
+    chart->SetTimeAxisAutomatic(true);
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    chart->SetTimeAxisAutomatic(false);
+    SetEventMarks(w, tEventMarks());
     StartLive(w);
 }
 BENCHMARK(BM_RedrawShowAllOneHourWithMarks)->Unit(benchmark::kMillisecond);
@@ -199,26 +206,26 @@ BENCHMARK(BM_RedrawShowAllOneHourWithMarks)->Unit(benchmark::kMillisecond);
 // page is drawn in full once, since its marks changed. Compare with BM_LiveTick.
 void BM_LiveTickWithMark(benchmark::State& state) {
     TfmMain& w = Window();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
+    TChart* chart = ShowFirstPage(w);
     constexpr int kTickSamples = 8;
     int next = int(5 * kRate);
     Record(w, next);
     tEventMarks marks;
     for (int i = 0; i < 1000; ++i) marks.Add(-1.0 - i, QString());
-    w.SetEventMarks(marks);
-    w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
+    SetEventMarks(w, marks);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     int number = 1001;
     for (auto _ : state) {
         std::string chunk;
         for (int i = next; i < next + kTickSamples; ++i) chunk += StampedLine(i);
         next += kTickSamples;
-        w.DecodeChunk(chunk.data(), int(chunk.size()));
-        w.ShowEventMark({number, next / kRate, QString::number(number)});
+        w.Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
+        ShowEventMark(w, {number, next / kRate, QString::number(number)});
         ++number;
-        w.RepaintLiveChart();
+        RepaintLiveChart(w);
         QApplication::processEvents();
     }
-    w.SetEventMarks(tEventMarks());
+    SetEventMarks(w, tEventMarks());
     StartLive(w);
 }
 BENCHMARK(BM_LiveTickWithMark)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(1);

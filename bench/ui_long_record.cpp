@@ -17,7 +17,6 @@
 #include "bench_window.h"
 #include "model/csv_export.h"
 #include "ui/chart.h"
-#include "ui/chart_record.h"
 
 namespace {
 constexpr int kSamples = 3600000;
@@ -52,21 +51,21 @@ TfmMain& Window() {
     window->resize(1024, 700);
     window->show();
     QApplication::processEvents();
-    for (TChart* chart : window->Charts()) window->PrepareLiveChart(chart);
+    PrepareLiveCharts(*window);
     const size_t before = HeapInUse();
     std::string chunk;
     for (int i = 0; i < kSamples; ++i) {
         const std::string line = Line(i);
         if (chunk.size() + line.size() > kChunkSize) {
-            window->DecodeChunk(chunk.data(), int(chunk.size()));
+            window->Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
             chunk.clear();
         }
         chunk += line;
     }
-    window->DecodeChunk(chunk.data(), int(chunk.size()));
+    window->Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
     bytesPerSample = double(HeapInUse() - before) / kSamples;
-    for (TChart* chart : window->Charts()) window->EnableChartReview(chart);
-    window->pcChart->setCurrentWidget(window->tsAccGyro);
+    EnableChartReview(*window);
+    Child<QTabWidget>(*window, "pcChart")->setCurrentWidget(Child<QWidget>(*window, "tsAccGyro"));
     QApplication::processEvents();
     return *window;
 }
@@ -80,11 +79,13 @@ BENCHMARK(BM_TenHourMemoryPerSample)->Iterations(1);
 
 void BM_TenHourShowAllRedraw(benchmark::State& state) {
     TfmMain& w = Window();
-    w.acFileShowAll->setChecked(true);
-    w.acFileShowAllExecute();
-    for (auto _ : state) w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
-    w.acFileShowAll->setChecked(false);
-    w.acFileShowAllExecute();
+    QAction* showAll = Child<QAction>(w, "acFileShowAll");
+    TChart* chart = Child<TChart>(w, "chAccGyro");
+    showAll->setChecked(true);
+    acFileShowAllExecute(w);
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    showAll->setChecked(false);
+    acFileShowAllExecute(w);
 }
 BENCHMARK(BM_TenHourShowAllRedraw)->Unit(benchmark::kMillisecond);
 
@@ -92,19 +93,21 @@ BENCHMARK(BM_TenHourShowAllRedraw)->Unit(benchmark::kMillisecond);
 // of the span brought up to date, and the page painted with its marker lines.
 void BM_TenHourCursorClick(benchmark::State& state) {
     TfmMain& w = Window();
-    w.acFileShowAll->setChecked(true);
-    w.acFileShowAllExecute();
-    w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
-    const QRect plot = w.chAccGyro->PlotRect();
+    QAction* showAll = Child<QAction>(w, "acFileShowAll");
+    TChart* chart = Child<TChart>(w, "chAccGyro");
+    showAll->setChecked(true);
+    acFileShowAllExecute(w);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    const QRect plot = chart->PlotRect();
     int step = 0;
     for (auto _ : state) {
         const QPoint at(plot.left() + 10 + (step++ * 7) % (plot.width() - 20), plot.center().y());
-        QCursor::setPos(w.chAccGyro->mapToGlobal(at));
-        w.chAccGyroClick(w.chAccGyro);
-        w.chAccGyro->repaint();
+        QCursor::setPos(chart->mapToGlobal(at));
+        ClickChart(w, chart);
+        chart->repaint();
     }
-    w.acFileShowAll->setChecked(false);
-    w.acFileShowAllExecute();
+    showAll->setChecked(false);
+    acFileShowAllExecute(w);
 }
 BENCHMARK(BM_TenHourCursorClick)->Unit(benchmark::kMillisecond);
 
@@ -112,11 +115,11 @@ void BM_TenHourExportAll(benchmark::State& state) {
     TfmMain& w = Window();
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("all.csv"));
-    const tChartRecord record(w.chAll);
+    const auto& record = RecordOf(w);
     tExportSource source;
     source.record = &record;
     for (int k = 0; k < kChannelCount; ++k) {
-        source.marks[k] = &w.MasterSeries(k)->Marks();
+        source.marks[k] = &ExportMarks(w, k);
         source.visible[k] = true;
     }
     for (auto _ : state) {

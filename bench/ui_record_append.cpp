@@ -7,7 +7,7 @@
 
 #include "model/sample_clock.h"
 #include "model/sample_decoder.h"
-#include "ui/series_data.h"
+#include "model/record.h"
 
 namespace {
 constexpr int kSamples = 3600000;
@@ -19,7 +19,7 @@ void AppendRecord(benchmark::State& state) {
     chunk.samples.resize(kChunkLines);
     for (auto _ : state) {
         tSampleClock clock;
-        tSeriesData points;
+        tRecord record;
         for (int first = 0; first < kSamples; first += kChunkLines) {
             for (int i = 0; i < kChunkLines; ++i) {
                 const int n = first + i;
@@ -28,9 +28,9 @@ void AppendRecord(benchmark::State& state) {
                 chunk.samples[static_cast<size_t>(i)].time = static_cast<float>(tick * 0.01);
             }
             clock.PlaceChunk(chunk);
-            for (const tSample& sample : chunk.samples) points.Insert(sample.time, sample.value[0]);
+            for (const tSample& sample : chunk.samples) record.Append(sample);
         }
-        benchmark::DoNotOptimize(points.size());
+        benchmark::DoNotOptimize(record.Count());
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
 }

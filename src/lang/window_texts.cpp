@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include "model/channel_captions.h"
+#include "model/channels.h"
+#include "model/sensor_ranges.h"
+
 namespace {
 struct ActionRow {
     int firstId;  // Category, Caption and Hint take firstId, firstId + 1 and firstId + 2
@@ -39,7 +43,7 @@ struct TextRow {
     int id;
     const char* component;
     const char* property;
-    const char* builtIn;
+    const char* builtIn;  // null: the model's tables give it (TableText)
 };
 
 const TextRow kSingleTexts[] = {
@@ -65,19 +69,19 @@ const TextRow kSingleTexts[] = {
     {227, "miDevice", "Caption", "&Устройство"},
     {272, "N1", "Caption", "Относительные показания по:"},
     {282, "miFileLanguage", "Caption", "&Language"},
-    {273, "miAccX", "Caption", "Ускорение X"},
-    {274, "miAccY", "Caption", "Ускорение Y"},
-    {275, "miAccZ", "Caption", "Ускорение Z"},
-    {276, "miGyroX", "Caption", "Угловая скорость X"},
-    {277, "miGyroY", "Caption", "Угловая скорость Y"},
-    {278, "miGyroZ", "Caption", "Угловая скорость Z"},
-    {279, "miRoll", "Caption", "Угол X"},
-    {280, "miPitch", "Caption", "Угол Y"},
-    {281, "miYaw", "Caption", "Угол Z"},
-    {120, "cbAcc", "Text", "± 2g"},
-    {121, "cbAcc", "Items", "± 16g\n± 8g\n± 4g\n± 2g"},
-    {122, "cbGyro", "Text", "2000 °/сек"},
-    {123, "cbGyro", "Items", "2000 °/сек\n1000 °/сек\n500 °/сек\n250 °/сек\n125 °/сек"},
+    {273, "miAccX", "Caption", nullptr},
+    {274, "miAccY", "Caption", nullptr},
+    {275, "miAccZ", "Caption", nullptr},
+    {276, "miGyroX", "Caption", nullptr},
+    {277, "miGyroY", "Caption", nullptr},
+    {278, "miGyroZ", "Caption", nullptr},
+    {279, "miRoll", "Caption", nullptr},
+    {280, "miPitch", "Caption", nullptr},
+    {281, "miYaw", "Caption", nullptr},
+    {120, "cbAcc", "Text", nullptr},
+    {121, "cbAcc", "Items", nullptr},
+    {122, "cbGyro", "Text", nullptr},
+    {123, "cbGyro", "Items", nullptr},
     {126, "chAccGyro", "BottomAxis.Title.Caption", "t, с"},
     {127, "chAccGyro", "LeftAxis.Title.Caption", "a, м/с^2"},
     {128, "chAccGyro", "RightAxis.Title.Caption", "Угловая скорость, °/сек"},
@@ -88,11 +92,8 @@ const TextRow kSingleTexts[] = {
     {171, "chGyroAng", "LeftAxis.Title.Caption", "Угловая скорость, °/сек"},
     {172, "chGyroAng", "RightAxis.Title.Caption", "Угол, °"},
     {192, "chAll", "RightAxis.Title.Caption", ""},
-    {220, "chSeries", "Items",
-     "Ускорение X\nУскорение Y\nУскорение Z\nУгл. скор. X\nУгл. скор. Y\nУгл. скор. Z\nФx\nФy\nфz"},
-    {221, "vleData", "Strings",
-     "ax, м/с^2=\nay, м/с^2=\naz, м/с^2=\nwx, °/c=\nwy, °/c=\nwz, °/c=\nфx, °=\nфy, °=\nфz, °=\n"
-     "t0, c=\nt, c=\ndt, c="},
+    {220, "chSeries", "Items", nullptr},
+    {221, "vleData", "Strings", nullptr},
     {222, "vleData", "TitleCaptions", "Параметр\nЗначение"},
     {223, "vlePulse", "Strings", "Мощность, ед.=128\nДлительность, мс=1000"},
     {224, "vlePulse", "TitleCaptions", "Параметр\nЗначение"},
@@ -129,8 +130,32 @@ const ChartSeries kCharts[] = {
 // clang-format on
 
 // Lists are stored with CR LF, as a language file's "\n" escape gives them.
-QString Stored(const char* text) {
-    return QString::fromUtf8(text).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+QString Stored(QString text) { return text.replace(QLatin1String("\n"), QLatin1String("\r\n")); }
+
+QString Stored(const char* text) { return Stored(QString::fromUtf8(text)); }
+
+QString Lines(QStringList lines) { return lines.join(u'\n'); }
+
+// The texts that the model's tables hold: the ranges' lists with the entries they show at
+// first, the channels' captions and the value table's rows.
+QString TableText(int id) {
+    if (id >= 273 && id < 273 + kChannelCount) return ChannelCaption(id - 273);
+    QStringList lines;
+    switch (id) {
+        case 120: return RangeEntry(true, kDesignedAccRange);
+        case 121: return Lines(RangeEntries(true));
+        case 122: return RangeEntry(false, kDesignedGyroRange);
+        case 123: return Lines(RangeEntries(false));
+        case 220:
+            for (int k = 0; k < kChannelCount; ++k) lines << ChannelListCaption(k);
+            return Lines(lines);
+        case 221:
+            for (int k = 0; k < kChannelCount; ++k) lines << ChannelRowKey(k);
+            lines << TimeOriginRowKey() << TimeRowKey() << TimeSpanRowKey();
+            for (QString& line : lines) line += u'=';
+            return Lines(lines);
+        default: return QString();
+    }
 }
 
 std::vector<tTranslatableText> BuildMainWindowTexts() {
@@ -140,7 +165,8 @@ std::vector<tTranslatableText> BuildMainWindowTexts() {
         texts.push_back({id, component, QString::fromLatin1(property), value});
     };
     for (const TextRow& row : kSingleTexts)
-        add(row.id, QString::fromLatin1(row.component), row.property, Stored(row.builtIn));
+        add(row.id, QString::fromLatin1(row.component), row.property,
+            row.builtIn ? Stored(row.builtIn) : Stored(TableText(row.id)));
     for (const ActionRow& action : kActions) {
         const QString name = QString::fromLatin1(action.name);
         add(action.firstId, name, "Category", Stored(action.category));

@@ -1,8 +1,6 @@
 #include "model/channels.h"
 
 namespace {
-constexpr double kGravity = 9.81;
-constexpr double kRawUnit = 1.0 / 32768.0;
 constexpr double kMilli = 0.001;
 
 const char* const kRowKeys[kChannelCount] = {"ax, м/с^2", "ay, м/с^2", "az, м/с^2",
@@ -28,12 +26,6 @@ void RestoreBuiltInChannelNames() {
 QString BuiltInChannelName(int channel) {
     if (channel < 0 || channel >= kChannelCount) return QString();
     return QString::fromUtf8(kBuiltInChannelNames[channel]);
-}
-
-double ScaleRawValue(int channel, float raw) {
-    if (channel < 3) return kGravity * raw * kRawUnit;
-    if (channel < 6) return raw * kRawUnit;
-    return raw * kMilli;
 }
 
 float ScaleTime(float tt) {

@@ -13,8 +13,28 @@ void RestoreBuiltInChannelNames();
 QString BuiltInChannelName(int channel);
 
 // The physical value of a raw field: accelerations arrive in 1/32768 g (counted as 9.81 m/s²),
-// angular rates in 1/32768 °/s, angles in millidegrees.
-double ScaleRawValue(int channel, float raw);
+// angular rates in 1/32768 °/s, angles in millidegrees. Inline, as every value a chart or an
+// export reads out of a record passes here; the order of the products is the decoder's and
+// must stay, or the exported digits change.
+inline double ScaleRawValue(int channel, float raw) {
+    constexpr double kGravity = 9.81;
+    constexpr double kRawUnit = 1.0 / 32768.0;
+    constexpr double kMilli = 0.001;
+    if (channel < 3) return kGravity * raw * kRawUnit;
+    if (channel < 6) return raw * kRawUnit;
+    return raw * kMilli;
+}
+
+// The raw field that ScaleRawValue turns into `value`: the value divided by the channel's scale,
+// rounded to float. For a value that ScaleRawValue gave, the quotient lies within a few units of
+// the double's last place of that float, far inside half a float step, so the float comes back
+// bit for bit (signed zeros, infinities and subnormals too). Any other value gets the nearest
+// raw field; one beyond the float's range becomes an infinity.
+inline float RawValueOf(int channel, double value) {
+    if (channel < 3) return static_cast<float>(value * 32768.0 / 9.81);
+    if (channel < 6) return static_cast<float>(value * 32768.0);
+    return static_cast<float>(value / 0.001);
+}
 
 // The ball's time stamp (ms) in seconds, kept as a 32-bit float like the stamp itself.
 float ScaleTime(float tt);

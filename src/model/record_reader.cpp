@@ -133,6 +133,18 @@ bool ParseClockTime(const QByteArray& text, double& value) {
     return ok && std::isfinite(value) && std::abs(value) <= kJournalClockMax;
 }
 
+// The details of the link's events: "from <time> s to <time> s" and "at <time> s".
+void ReadLinkEvent(const QByteArray& kind, const QByteArray& detail, tRecordInfo& info) {
+    const QList<QByteArray> words = detail.split(' ');
+    double from = 0, to = 0;
+    if (kind == "gap" && words.size() == 6 && words[0] == "from" && words[3] == "to" &&
+        ParseClockTime(words[1], from) && ParseClockTime(words[4], to))
+        info.gaps.push_back({from, to});
+    else if (kind == "restart" && words.size() == 3 && words[0] == "at" &&
+             ParseClockTime(words[1], from))
+        info.restarts.push_back(from);
+}
+
 // One header or event line of a journal ("#name value").
 void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInfo& info) {
     const qsizetype blank = line.indexOf(' ');
@@ -157,6 +169,8 @@ void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInf
             if (words.size() == 3 && ParseClockTime(words[0], point.device) &&
                 ParseClockTime(words[1], point.monotonic) && ParseClockTime(words[2], point.wall))
                 info.clock.push_back(point);
+        } else if (kind == "gap" || kind == "restart") {
+            ReadLinkEvent(kind, detail, info);
         }
     } else if (name == "relative") {
         for (int k = 0; k < kChannelCount && k < value.size(); ++k)
@@ -373,6 +387,32 @@ tRecordError ReadRecordFile(const QString& path, tRecordSink& sink, tRecordInfo&
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
         return {tRecordError::CannotOpen, 0, file.errorString()};
     return ReadRecord(file, file.size(), sink, info, limits);
+}
+
+tRecordError ReadRecord(QIODevice& in, qint64 size, tRecord& record, tRecordInfo& info,
+                        const tRecordLimits& limits) {
+    record.Clear();
+    const tRecordError error =
+        ReadRecord(in, size, static_cast<tRecordSink&>(record), info, limits);
+    if (error) {
+        record.Clear();
+        return error;
+    }
+    record.EventMarks() = info.marks;
+    for (const tRecord::tGap& gap : info.gaps) record.AddGap(gap.from, gap.to);
+    for (const double at : info.restarts) record.AddRestart(at);
+    return error;
+}
+
+tRecordError ReadRecordFile(const QString& path, tRecord& record, tRecordInfo& info,
+                            const tRecordLimits& limits) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+        record.Clear();
+        info = tRecordInfo();
+        return {tRecordError::CannotOpen, 0, file.errorString()};
+    }
+    return ReadRecord(file, file.size(), record, info, limits);
 }
 
 QString RecordErrorMessage(const QString& path, const tRecordError& error) {

@@ -9,6 +9,7 @@
 
 #include "model/channels.h"
 #include "model/event_marks.h"
+#include "model/record.h"
 #include "model/record_journal.h"
 #include "model/record_view.h"
 
@@ -16,8 +17,10 @@
 // the window decoded them while they streamed, or a file that an export wrote (tab-separated,
 // Windows-1251 or plain ASCII, decimal comma or point, header "t" and channel names; the shared
 // time "t_host" of several balls and columns beyond the nine channels are read and left out).
-// The samples go to a sink one by one; a caller that keeps its current record until the read has
-// succeeded builds into a sink of its own and swaps.
+// The samples go to a sink one by one, or straight into a tRecord, which then holds what the
+// measurement's record held: the samples, and from a journal the marks, gaps and restarts. A
+// caller that keeps its current record until the read has succeeded reads into a record of its
+// own and swaps.
 //
 // The reader's own memory stays bounded whatever the input: the file is read in blocks and a
 // line longer than the limit ends the read, so a journal of any length streams through; only
@@ -52,8 +55,10 @@ struct tRecordInfo {
     QString port;
     qint64 samples = 0;
     qint64 rejected = 0;  // journal lines the decoder did not accept, as it did not while streaming
-    tEventMarks marks;                      // a journal's marks, with their last labels
+    tEventMarks marks;    // a journal's marks, with their last labels
     std::vector<tJournalClockPoint> clock;  // in the journal's order
+    std::vector<tRecord::tGap> gaps;        // a journal's gaps of the ball, in its order
+    std::vector<double> restarts;           // and the restarts of the ball's clock
 };
 
 struct tRecordError {
@@ -68,6 +73,12 @@ struct tRecordError {
 tRecordError ReadRecord(QIODevice& in, qint64 size, tRecordSink& sink, tRecordInfo& info,
                         const tRecordLimits& limits = {});
 tRecordError ReadRecordFile(const QString& path, tRecordSink& sink, tRecordInfo& info,
+                            const tRecordLimits& limits = {});
+// Into a record, cleared first: its samples, and the marks, gaps and restarts of `info` on it.
+// After an error the record is empty.
+tRecordError ReadRecord(QIODevice& in, qint64 size, tRecord& record, tRecordInfo& info,
+                        const tRecordLimits& limits = {});
+tRecordError ReadRecordFile(const QString& path, tRecord& record, tRecordInfo& info,
                             const tRecordLimits& limits = {});
 
 // The error box text, in the interface language, naming the file and the line.

@@ -2,9 +2,9 @@
 
 #include "model/channels.h"
 
-// Read-only access to the recorded samples: the window adapts its chart series to it, tests and
-// benchmarks use tVectorRecord. Sample indices count from 0 in ascending time; every channel
-// holds a value at every index below Count().
+// Read-only access to the recorded samples: the export, the statistics and the chart rules read
+// a record through it, whether a tRecord (model/record.h) or a test's own. Sample indices count
+// from 0 in ascending time; every channel holds a value at every index below Count().
 class tRecordView {
 public:
     virtual ~tRecordView() = default;

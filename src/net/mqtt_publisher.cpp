@@ -4,7 +4,6 @@
 
 #include "app/log_file.h"
 #include "app/settings.h"
-#include "device/device.h"
 #include "net/mqtt_link.h"
 
 namespace {
@@ -15,6 +14,9 @@ tMqttPublisher::tMqttPublisher(tMeasurement& measurement, tSettings* settings, Q
     : QObject(parent), measurement_(measurement), settings_(settings) {
     statusTimer_.setInterval(kStatusIntervalMs);
     connect(&statusTimer_, &QTimer::timeout, this, [this] { PublishStatus(false); });
+    port_ = measurement_.Ball().port;
+    seen_ = {measurement_.IsConnected(), measurement_.IsMeasuring(), measurement_.IsPaused(),
+             measurement_.IsWatchingForBall(), measurement_.Battery(), measurement_.Health()};
     measurement_.AddListener(this);
     Reconfigure();
 }
@@ -28,7 +30,6 @@ tMqttPublisher::~tMqttPublisher() {
 QString tMqttPublisher::Topic(const char* leaf) const { return config_.topic + u'/' + QLatin1String(leaf); }
 
 void tMqttPublisher::Reconfigure() {
-    if (measurement_.Device()) port_ = measurement_.Device()->GetPortName();
     tMqttConfig config = ReadMqttConfig(*settings_, port_);
     if (config == config_ && (link_ || !config.enabled || port_.isEmpty() || !config.error.isEmpty())) return;
     FlushSamples();
@@ -104,24 +105,42 @@ QString tMqttPublisher::StatusText() const {
 
 // --- what is sent
 
-void tMqttPublisher::MeasurementStarted() {
+void tMqttPublisher::BallConnected(const tBallInfo& ball) {
+    seen_.connected = true;
+    port_ = ball.port;
+    // The port names the topics.
+    Reconfigure();
+    PublishStatus(true);
+}
+
+void tMqttPublisher::BallDisconnected() {
+    seen_.connected = seen_.measuring = seen_.paused = false;
+    PublishStatus(true);
+}
+
+void tMqttPublisher::MeasurementStarted(const tMeasurementStart& start) {
+    port_ = start.ball.port;
+    seen_.measuring = true;
+    seen_.health = {};
     Reconfigure();
     pending_.clear();
     nextSeq_ = pendingSeq_ = 0;
     record_ = QDateTime::currentMSecsSinceEpoch();
-    lost_ = false;
     Event(QStringLiteral("start"), QString());
     PublishStatus(true);
 }
 
-void tMqttPublisher::ChunkDecoded(const tChunkResult& chunk) {
+void tMqttPublisher::ChunkDecoded(const tMeasuredChunk& chunk) {
+    seen_.health = chunk.health;
+    if (chunk.ShowsBattery()) seen_.battery = chunk.battery;
     if (!link_ || chunk.samples.empty()) return;
     if (pending_.empty()) pendingSeq_ = nextSeq_;
     pending_.insert(pending_.end(), chunk.samples.begin(), chunk.samples.end());
     nextSeq_ += static_cast<long long>(chunk.samples.size());
 }
 
-void tMqttPublisher::ChunksDrained() {
+void tMqttPublisher::ChunksDrained(const tLinkHealth& health) {
+    seen_.health = health;
     FlushSamples();
     PublishStatus(false);
 }
@@ -133,27 +152,43 @@ void tMqttPublisher::FlushSamples() {
     pending_.clear();
 }
 
-void tMqttPublisher::MeasurementStopped() {
+void tMqttPublisher::MeasurementStopped(const tStreamEnd& end) {
+    seen_.measuring = false;
+    seen_.health = end.health;
     FlushSamples();
-    if (measurement_.IsConnected())
+    // A lost ball's stream ends without a stop: the loss says what happened.
+    if (!end.lost)
         Event(QStringLiteral("stop"), QStringLiteral("%1 lost, %2 damaged")
-                                          .arg(measurement_.Clock().LostLines())
-                                          .arg(measurement_.DamagedLines()));
+                                          .arg(end.health.lostLines)
+                                          .arg(end.health.damagedLines));
     PublishStatus(true);
 }
 
-void tMqttPublisher::BallLost(double) {
-    lost_ = true;
+void tMqttPublisher::MeasurementContinued(double) {
+    seen_.measuring = true;
     PublishStatus(true);
 }
 
-void tMqttPublisher::BallReturned(bool) {
-    lost_ = false;
+void tMqttPublisher::RecordEnded(bool) { seen_.watching = false; }
+
+void tMqttPublisher::BallLost(double, bool watched) {
+    seen_.connected = seen_.paused = false;
+    seen_.watching = watched;
+    PublishStatus(true);
+}
+
+void tMqttPublisher::BallReturned(bool, const tBallInfo& ball) {
+    seen_.connected = true;
+    seen_.watching = false;
+    port_ = ball.port;
     Reconfigure();
     PublishStatus(true);
 }
 
-void tMqttPublisher::PauseChanged(bool) { PublishStatus(true); }
+void tMqttPublisher::PauseChanged(bool paused) {
+    seen_.paused = paused;
+    PublishStatus(true);
+}
 
 void tMqttPublisher::MarkPlaced(const tEventMark& mark) {
     if (link_) link_->PostEvent(Topic("events"), MarkEventMessage(mark.number, mark.at, mark.label));
@@ -161,15 +196,13 @@ void tMqttPublisher::MarkPlaced(const tEventMark& mark) {
 
 void tMqttPublisher::MarkLabelled(const tEventMark& mark) { MarkPlaced(mark); }
 
-// The journal's events as it writes them; its marks go out with their fields (above), its
-// clock lines stay at home.
+// The journal's events as it writes them; its marks go out with their fields (above).
 void tMqttPublisher::EventNoted(const QString& kind, const QString& detail) {
-    if (kind != u"mark" && kind != u"clock") Event(kind, detail);
+    if (kind != u"mark") Event(kind, detail);
 }
 
-void tMqttPublisher::BatteryRead(int) {
-    // The first sign of a connected ball: its port names the topics.
-    Reconfigure();
+void tMqttPublisher::BatteryRead(int level) {
+    seen_.battery = level;
     PublishStatus(false);
 }
 
@@ -179,17 +212,17 @@ void tMqttPublisher::Event(const QString& kind, const QString& detail) {
 
 tMqttStatus tMqttPublisher::CurrentStatus() const {
     tMqttStatus s;
-    if (measurement_.IsMeasuring())
-        s.state = measurement_.IsPaused() ? QStringLiteral("paused") : QStringLiteral("measuring");
-    else if (lost_ && measurement_.IsWatchingForBall())
+    if (seen_.measuring)
+        s.state = seen_.paused ? QStringLiteral("paused") : QStringLiteral("measuring");
+    else if (seen_.watching)
         s.state = QStringLiteral("lost");
     else
-        s.state = measurement_.IsConnected() ? QStringLiteral("connected") : QStringLiteral("disconnected");
+        s.state = seen_.connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
     s.port = port_;
-    s.battery = measurement_.Battery();
-    s.lostLines = measurement_.Clock().LostLines();
-    s.damagedLines = measurement_.DamagedLines();
-    s.samples = measurement_.Samples();
+    s.battery = seen_.battery;
+    s.lostLines = seen_.health.lostLines;
+    s.damagedLines = seen_.health.damagedLines;
+    s.samples = seen_.health.samples;
     if (link_) s.undelivered = link_->View().dropped;
     return s;
 }

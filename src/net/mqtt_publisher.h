@@ -68,12 +68,16 @@ public:
     std::function<void(const tMqttProblem& problem)> problemReported;
 
     // --- tMeasurementListener
-    void MeasurementStarted() override;
-    void ChunkDecoded(const tChunkResult& chunk) override;
-    void ChunksDrained() override;
-    void MeasurementStopped() override;
-    void BallLost(double at) override;
-    void BallReturned(bool continues) override;
+    void BallConnected(const tBallInfo& ball) override;
+    void BallDisconnected() override;
+    void MeasurementStarted(const tMeasurementStart& start) override;
+    void ChunkDecoded(const tMeasuredChunk& chunk) override;
+    void ChunksDrained(const tLinkHealth& health) override;
+    void MeasurementStopped(const tStreamEnd& end) override;
+    void MeasurementContinued(double from) override;
+    void RecordEnded(bool bySignal) override;
+    void BallLost(double at, bool watched) override;
+    void BallReturned(bool continues, const tBallInfo& ball) override;
     void BatteryRead(int level) override;
     void PauseChanged(bool paused) override;
     void MarkPlaced(const tEventMark& mark) override;
@@ -108,6 +112,17 @@ private:
     long long pendingSeq_ = 0;
     long long nextSeq_ = 0;
     qint64 record_ = 0;
-    bool lost_ = false;
     tMqttStatus sent_;
+
+    // The measurement as it was told: its state for the status, taken from the measurement
+    // once when the publisher attaches, then kept up from what the listener calls carry.
+    struct tSeen {
+        bool connected = false;
+        bool measuring = false;
+        bool paused = false;
+        bool watching = false;  // a lost ball is watched for
+        int battery = -1;
+        tLinkHealth health;
+    };
+    tSeen seen_;
 };

@@ -16,8 +16,8 @@
 #include "model/csv_export.h"
 #include "model/event_marks.h"
 #include "model/number_format.h"
+#include "model/record.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
 #include "model/windows1251.h"
 #include "record/journal_points.h"
 
@@ -94,7 +94,7 @@ private:
         std::optional<QByteArray> bytes = BuildExportFile(source);
         const char separator = EncodeWindows1251(FormatSettings().DecimalSeparator);
         if (!bytes) {  // an empty record: the header alone
-            tVectorRecord none;
+            tRecord none;
             double zero[kChannelCount] = {};
             none.Append(0.0, zero);
             source.record = &none;
@@ -128,7 +128,7 @@ private:
         return QByteArray(text, WriteFixed(text, value, 3, separator));
     }
 
-    tVectorRecord block_;
+    tRecord block_;
     std::vector<double> hosts_;
     bool first_ = true;
 };

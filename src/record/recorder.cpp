@@ -22,6 +22,7 @@
 #include "device/device_connector.h"
 #include "device/port_list.h"
 #include "model/record_journal.h"
+#include "model/sensor_ranges.h"
 #include "net/mqtt_publisher.h"
 #include "record/record_export.h"
 #include "session/measurement.h"
@@ -29,12 +30,6 @@
 namespace {
 constexpr int kStatusMs = 1000;
 constexpr int kForegroundCheckMs = 500;
-
-const int kAccRanges[] = {16, 8, 4, 2};
-const char* const kAccEntries[] = {"± 16g", "± 8g", "± 4g", "± 2g"};
-const int kGyroRanges[] = {2000, 1000, 500, 250, 125};
-const char* const kGyroEntries[] = {"2000 °/сек", "1000 °/сек", "500 °/сек", "250 °/сек",
-                                    "125 °/сек"};
 
 // False when the stream no longer takes anything (a reader such as "head -1" went away).
 bool Print(FILE* stream, const QString& text) {
@@ -71,16 +66,6 @@ QString Reason(const tPortFailure& f) {
     }
     return f.detail.isEmpty() ? QStringLiteral("no ball") : f.detail;
 }
-
-// Index of a value in a list of ranges, -1 when absent.
-template <size_t N>
-int IndexOf(const int (&list)[N], const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    for (size_t i = 0; ok && i < N; ++i)
-        if (list[i] == value) return int(i);
-    return -1;
-}
 }  // namespace
 
 // One ball: its settings, its measurement and what the recorder hears of it.
@@ -103,14 +88,13 @@ struct tRecorder::tBall : tMeasurementListener {
         Tell(QStringLiteral("journal %1").arg(path));
     }
     void JournalFailed(const QString& reason) override { recorder.JournalFailedFor(*this, reason); }
-    void BallLost(double at) override {
+    void BallLost(double at, bool watched) override {
         lost = true;
         Tell(QStringLiteral("lost at %1 s%2").arg(at, 0, 'f', 3)
-                 .arg(session.IsWatchingForBall() ? QStringLiteral("; waiting for it to come back")
-                                                  : QString()));
+                 .arg(watched ? QStringLiteral("; waiting for it to come back") : QString()));
         recorder.BallLostFor(*this);
     }
-    void BallReturned(bool) override {
+    void BallReturned(bool, const tBallInfo&) override {
         lost = false;
         Tell(QStringLiteral("back"));
     }
@@ -120,7 +104,7 @@ struct tRecorder::tBall : tMeasurementListener {
     void RestartPlaced(double at) override {
         Tell(QStringLiteral("the ball's clock restarted; record goes on at %1 s").arg(at, 0, 'f', 3));
     }
-    void ChunksDrained() override { recorder.CheckEnd(); }
+    void ChunksDrained(const tLinkHealth&) override { recorder.CheckEnd(); }
     void MarkPlaced(const tEventMark& mark) override {
         Tell(QStringLiteral("mark %1 at %2 s: %3").arg(mark.number).arg(mark.at, 0, 'f', 3).arg(mark.label));
     }
@@ -189,13 +173,13 @@ bool tRecorder::LoadSettings(QString& error) {
         Error(QStringLiteral("--config %1: %2").arg(options_.config, NumberSettingProblemText(p)));
     // The ranges and the relative channels are checked before any ball is touched.
     const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange")).trimmed();
-    if (!acc.isEmpty() && IndexOf(kAccRanges, acc) < 0) {
-        error = QStringLiteral("AccRange is 16, 8, 4 or 2, not \"%1\"").arg(acc);
+    if (!acc.isEmpty() && RangeIndexOf(true, acc) < 0) {
+        error = QStringLiteral("AccRange is %1, not \"%2\"").arg(RangeValuesText(true), acc);
         return false;
     }
     const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange")).trimmed();
-    if (!gyro.isEmpty() && IndexOf(kGyroRanges, gyro) < 0) {
-        error = QStringLiteral("GyroRange is 2000, 1000, 500, 250 or 125, not \"%1\"").arg(gyro);
+    if (!gyro.isEmpty() && RangeIndexOf(false, gyro) < 0) {
+        error = QStringLiteral("GyroRange is %1, not \"%2\"").arg(RangeValuesText(false), gyro);
         return false;
     }
     const QString relative = settings_->GetSettingByName(QStringLiteral("Relative"));
@@ -242,7 +226,7 @@ bool tRecorder::ConnectBall(const QString& port, bool named) {
         }
         return false;
     }
-    ball->port = session.Device()->GetPortName();
+    ball->port = session.Ball().port;
     // A stop from the network ends the recording as "stop" on standard input does; a start
     // finds it recording already.
     ball->mqtt->remoteStartStop = [this](bool start) {
@@ -268,16 +252,16 @@ bool tRecorder::ConnectBall(const QString& port, bool named) {
 bool tRecorder::ApplySettings(tBall& ball, QString& error) {
     const QString acc = settings_->GetSettingByName(QStringLiteral("AccRange")).trimmed();
     if (!acc.isEmpty()) {
-        const int index = IndexOf(kAccRanges, acc);
-        if (ball.session.SetAccRange(index, QString::fromUtf8(kAccEntries[index])) <= 0) {
+        const int index = RangeIndexOf(true, acc);
+        if (ball.session.SetAccRange(index, RangeEntry(true, index)) <= 0) {
             error = QStringLiteral("the ball did not take AccRange=%1").arg(acc);
             return false;
         }
     }
     const QString gyro = settings_->GetSettingByName(QStringLiteral("GyroRange")).trimmed();
     if (!gyro.isEmpty()) {
-        const int index = IndexOf(kGyroRanges, gyro);
-        if (ball.session.SetGyroRange(index, QString::fromUtf8(kGyroEntries[index])) <= 0) {
+        const int index = RangeIndexOf(false, gyro);
+        if (ball.session.SetGyroRange(index, RangeEntry(false, index)) <= 0) {
             error = QStringLiteral("the ball did not take GyroRange=%1").arg(gyro);
             return false;
         }
@@ -422,11 +406,12 @@ void tRecorder::Handle(const tRecordCommand& command) {
 void tRecorder::PrintStatus() {
     for (const auto& ball : balls_) {
         const tMeasurement& s = ball->session;
+        const tLinkHealth health = s.Health();
         Output(QStringLiteral("%1  %2 lines  %3 lost  %4 damaged  battery %5  %6")
                           .arg(ball->Who())
-                          .arg(s.Samples())
-                          .arg(s.Clock().LostLines())
-                          .arg(s.DamagedLines())
+                          .arg(health.samples)
+                          .arg(health.lostLines)
+                          .arg(health.damagedLines)
                           .arg(s.Battery() >= 0 ? QStringLiteral("%1 %").arg(s.Battery()) : QStringLiteral("?"))
                           .arg(ball->State()) +
                       (ball->mqtt->View().configured ? QStringLiteral("  ") + ball->mqtt->StatusText()

@@ -1,47 +1,42 @@
 #include "session/measurement.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <chrono>
 #include <utility>
 
-#include "app/file_locations.h"
-#include "app/int_conversion.h"
-#include "app/number_settings.h"
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "app/steady_clock.h"
 #include "device/device.h"
-#include "device/reconnect_watch.h"
-#include "model/journal_folder.h"
-#include "model/record_journal.h"
+#include "model/pulse_values.h"
 
 namespace {
 constexpr int kDrainIntervalMs = 100;
-
-qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
 tMeasurement::tMeasurement(tSettings* settings, const QString& programPath, QObject* parent)
-    : QObject(parent),
-      settings_(settings),
-      programPath_(programPath),
-      watch_(std::make_unique<tReconnectWatch>(settings)) {
+    : QObject(parent), settings_(settings), journal_(settings, programPath), watch_(settings) {
     drain_.setInterval(kDrainIntervalMs);
     connect(&drain_, &QTimer::timeout, this, &tMeasurement::Drain);
+    // The journal hears every step first, so that what it reports comes before the others act.
+    journal_.opened = [this](const QString& path) {
+        Tell([&path](tMeasurementListener& l) { l.JournalOpened(path); });
+    };
+    journal_.failed = [this](const QString& reason) {
+        Tell([&reason](tMeasurementListener& l) { l.JournalFailed(reason); });
+    };
+    listeners_.append(&journal_);
 }
 
 tMeasurement::~tMeasurement() {
-    // Nothing may keep reading a port that is about to close, nor write to the log after it.
-    listeners_.clear();
+    // Nothing may keep reading a port that is about to close, nor write to the log after it;
+    // the journal alone still hears the end, so that it gets its stop line.
+    listeners_ = {&journal_};
     Disconnect();
 }
 
 void tMeasurement::AddListener(tMeasurementListener* listener) { listeners_.append(listener); }
 
 void tMeasurement::RemoveListener(tMeasurementListener* listener) {
-    listeners_.removeAll(listener);
+    if (listener != &journal_) listeners_.removeAll(listener);
 }
 
 template <typename Call>
@@ -49,23 +44,81 @@ void tMeasurement::Tell(Call call) {
     for (tMeasurementListener* listener : listeners_) call(*listener);
 }
 
+tBallInfo tMeasurement::Ball() const {
+    return {Device() ? Device()->GetPortName() : QString(), connection_.DevTime};
+}
+
+tLinkHealth tMeasurement::Health() const {
+    return {samples_, clock_.LostLines(), damagedLines_, clock_.Restarts()};
+}
+
 // --- the connection
 
 QString tMeasurement::Connect(tDeviceConnector& connector) {
-    return connector.ConnectDevice(connection_);
+    const QString failure = connector.ConnectDevice(connection_);
+    if (failure.isEmpty() && IsConnected()) {
+        const tBallInfo ball = Ball();
+        Tell([&ball](tMeasurementListener& l) { l.BallConnected(ball); });
+    }
+    return failure;
 }
 
 void tMeasurement::Disconnect() {
     if (IsMeasuring()) Stop();
-    // The journal of a lost ball that was still watched for ends here.
-    if (IsWatchingForBall()) watch_->Cancel();
-    resumeOnReturn_ = false;
-    CloseJournal();
+    // The record of a lost ball that was still watched for ends here.
+    if (watch_.Cancel()) Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
+    const bool connected = IsConnected();
     tDeviceConnector::DisconnectDevice(connection_);
     paused_ = false;
+    if (connected) Tell([](tMeasurementListener& l) { l.BallDisconnected(); });
 }
 
 bool tMeasurement::IsMeasuring() const { return Device() && Device()->IsMeasuring(); }
+
+// --- commands to the ball
+
+bool tMeasurement::SetMotorPower(int power) {
+    if (!IsConnected()) return false;
+    LogFile->Write("Motor CHANGING");
+    if (!Device()->SetMotorPower(power)) return false;
+    LogFile->Write("Motor CHANGED");
+    JournalEvent(QStringLiteral("motor"), QString::number(power));
+    return true;
+}
+
+bool tMeasurement::SendImpulse(int power, int durationMs) {
+    if (!IsConnected()) return false;
+    if (power < kPulsePowerMin || power > kPulsePowerMax || durationMs < kPulseDurationMin ||
+        durationMs > kPulseDurationMax)
+        return false;
+    Device()->SendImpulse(power, durationMs);
+    // Handed to the driver, whatever the write's outcome.
+    LogFile->Write("PULSE CHANGED");
+    JournalEvent(QStringLiteral("impulse"), QStringLiteral("%1 %2").arg(power).arg(durationMs));
+    return true;
+}
+
+// The stream holds the port during a measurement; a calibration then would also spoil it.
+bool tMeasurement::Calibrate() {
+    if (!IsConnected() || IsMeasuring()) return false;
+    Device()->Calibrate();
+    JournalEvent(QStringLiteral("calibrate"), QStringLiteral("device"));
+    return true;
+}
+
+bool tMeasurement::CalibrateAcc() {
+    if (!IsConnected() || IsMeasuring()) return false;
+    Device()->CalibrateAcc();
+    JournalEvent(QStringLiteral("calibrate"), QStringLiteral("acc"));
+    return true;
+}
+
+void tMeasurement::SwitchOff() {
+    if (!IsConnected()) return;
+    // Noted first, so that the journal of a running measurement says why it stopped.
+    JournalEvent(QStringLiteral("switch-off"), QString());
+    Disconnect();
+}
 
 // --- the measurement
 
@@ -74,21 +127,24 @@ void tMeasurement::Start() {
     decoder_.ResetZeroRef();
     samples_ = 0;
     marks_.Clear();
-    pendingMarks_.clear();
     ResetTimeBase();
-    StartJournal();
+    tMeasurementStart start;
+    start.ball = Ball();
+    start.battery = battery_;
+    start.acc = {acc_.entry, accLimits_};
+    start.gyro = {gyro_.entry, gyroLimits_};
+    for (int k = 0; k < kChannelCount; ++k) start.relative[k] = decoder_.IsRelative(k);
     Device()->StartMeasure();
     drain_.start();
-    Tell([](tMeasurementListener& l) { l.MeasurementStarted(); });
+    // No chunk is taken before the next drain step: the journal opens before any comes.
+    Tell([&start](tMeasurementListener& l) { l.MeasurementStarted(start); });
 }
 
 void tMeasurement::ResetTimeBase() {
     clock_.Reset();
-    hostClock_.Reset();
-    lastClockLine_ = -1;
+    markClock_.Reset();
     damagedLines_ = 0;
-    gapFrom_ = -1;
-    lastSampleMs_ = NowMs();
+    watch_.Reset();
 }
 
 void tMeasurement::SetPaused(bool paused) {
@@ -120,25 +176,29 @@ void tMeasurement::EndStream() {
 
 void tMeasurement::Stop() {
     EndStream();
-    CloseJournal();
-    Tell([](tMeasurementListener& l) { l.MeasurementStopped(); });
+    const tStreamEnd end{false, Health()};
+    Tell([&end](tMeasurementListener& l) { l.MeasurementStopped(end); });
+    Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
 }
 
 void tMeasurement::EndBySignal(const QString& name) {
     const bool measuring = IsMeasuring();
-    if (!measuring && !journal_) return;
+    if (!measuring && !watch_.KeepsRecord()) return;
     drain_.stop();
     TakeRest();
+    // The record has ended: a ball that comes back now must not continue it.
+    watch_.Cancel();
     JournalEvent(QStringLiteral("signal"), name);
     LogFile->Write(QStringLiteral("MEASUREMENT ENDED BY ") + name);
-    // Synced and closed without its stop line: the measurement did not end with Stop.
-    CheckJournal();
-    journal_.reset();
-    if (measuring) Tell([](tMeasurementListener& l) { l.MeasurementStopped(); });
+    if (measuring) {
+        const tStreamEnd end{false, Health()};
+        Tell([&end](tMeasurementListener& l) { l.MeasurementStopped(end); });
+    }
+    Tell([](tMeasurementListener& l) { l.RecordEnded(true); });
 }
 
 void tMeasurement::Drain() {
-    CheckJournal();
+    journal_.Check();
     // A lost ball is noticed also while paused.
     if (HandleLinkLoss()) return;
     if (!IsConnected() || paused_) return;
@@ -148,50 +208,52 @@ void tMeasurement::Drain() {
     for (const tPacket& packet : queue) {
         if (packet.Data()) DecodeChunk(packet.Data(), packet.Length(), packet.arrival);
     }
-    Tell([](tMeasurementListener& l) { l.ChunksDrained(); });
+    const tLinkHealth health = Health();
+    Tell([&health](tMeasurementListener& l) { l.ChunksDrained(health); });
 }
 
 void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
-    if (journal_) journal_->AppendLines(bytes, length);
     const bool wasEmpty = samples_ == 0;
-    tChunkResult chunk = decoder_.DecodeChunk(bytes, length, static_cast<int>(samples_),
-                                              tDecodeLog{LogFile, LogMeasureEnabled()});
+    tMeasuredChunk chunk;
+    static_cast<tChunkResult&>(chunk) = decoder_.DecodeChunk(
+        bytes, length, static_cast<int>(samples_), tDecodeLog{LogFile, LogMeasureEnabled()});
+    chunk.bytes = bytes;
+    chunk.length = length;
+    chunk.arrival = arrival < 0 ? SteadySeconds() : arrival;
     // The record's times rise whatever the ball's clock does, so every sample is appended.
-    PlaceChunkTimes(chunk, arrival < 0 ? SteadySeconds() : arrival);
-    samples_ += static_cast<long long>(chunk.samples.size());
-    if (chunk.ShowsBattery()) battery_ = chunk.battery;
-    if (wasEmpty && !chunk.samples.empty()) JournalZeroRefs();
-    Tell([&chunk](tMeasurementListener& l) { l.ChunkDecoded(chunk); });
-}
-
-void tMeasurement::PlaceChunkTimes(tChunkResult& chunk, double arrival) {
-    damagedLines_ += chunk.rejected.size();
-    const double lastDevice = chunk.samples.empty() ? 0 : chunk.samples.back().time;
     const tClockEvents events = clock_.PlaceChunk(chunk);
+    std::vector<tEventMark> held;
     if (!chunk.samples.empty()) {
-        lastSampleMs_ = NowMs();
+        watch_.SampleTaken();
         // The last line of a chunk arrived just before the chunk was read. After a restart or
         // a gap the host's clock is fitted anew.
-        if (!events.restartsAt.empty() || events.resumedAt >= 0) {
-            hostClock_.Restart();
-            lastClockLine_ = -1;
-        }
+        if (!events.restartsAt.empty() || events.resumedAt >= 0) markClock_.Restart();
+        chunk.refitted = markClock_.Fresh();
         const double record = chunk.samples.back().time;
-        hostClock_.Add(arrival, record);
-        if (lastClockLine_ < 0 || arrival - lastClockLine_ >= 1.0) {
-            lastClockLine_ = arrival;
-            NoteClock(lastDevice, record);
-        }
-        for (const tPendingMark& mark : std::exchange(pendingMarks_, {}))
-            PlaceMark(mark.number, mark.host, mark.label);
+        held = markClock_.Add(chunk.arrival, record);
+        chunk.host = markClock_.Fit().HostAt(record);
     }
-    if (events.resumedAt >= 0 && gapFrom_ >= 0) {
-        const double from = gapFrom_;
-        gapFrom_ = -1;
-        Tell([&](tMeasurementListener& l) { l.GapPlaced(from, events.resumedAt); });
+    samples_ += static_cast<long long>(chunk.samples.size());
+    damagedLines_ += chunk.rejected.size();
+    if (chunk.ShowsBattery()) battery_ = chunk.battery;
+    for (int k = 0; k < kChannelCount; ++k) chunk.zeroRef[k] = decoder_.ZeroRef(k);
+    chunk.health = Health();
+    Tell([&chunk](tMeasurementListener& l) { l.ChunkDecoded(chunk); });
+    TellChunkEvents(events, std::move(held));
+    if (wasEmpty && !chunk.samples.empty()) NoteZeroRefs();
+}
+
+// What the chunk's placing showed, after the chunk itself: the marks that waited for it, the
+// gap of a ball that came back and the restarts of the ball's clock.
+void tMeasurement::TellChunkEvents(const tClockEvents& events, std::vector<tEventMark> held) {
+    for (const tEventMark& mark : held) PlaceMark(mark);
+    const double from = events.resumedAt >= 0 ? watch_.TakeGap() : -1;
+    if (from >= 0) {
+        const double to = events.resumedAt;
+        Tell([from, to](tMeasurementListener& l) { l.GapPlaced(from, to); });
         NoteLinkEvent(QStringLiteral("gap"), QStringLiteral("from %1 s to %2 s")
                                                  .arg(from, 0, 'f', 3)
-                                                 .arg(events.resumedAt, 0, 'f', 3));
+                                                 .arg(to, 0, 'f', 3));
     }
     for (const double at : events.restartsAt) {
         Tell([at](tMeasurementListener& l) { l.RestartPlaced(at); });
@@ -199,55 +261,44 @@ void tMeasurement::PlaceChunkTimes(tChunkResult& chunk, double arrival) {
     }
 }
 
+// The references of the relative channels are known from the first sample on.
+void tMeasurement::NoteZeroRefs() {
+    bool relative = false;
+    QStringList refs;
+    for (int k = 0; k < kChannelCount; ++k) {
+        relative |= decoder_.IsRelative(k);
+        refs << QString::number(decoder_.ZeroRef(k), 'g', 17);
+    }
+    if (relative) JournalEvent(QStringLiteral("zero"), refs.join(u' '));
+}
+
 // --- marks
 
-bool tMeasurement::CanMark() const {
-    return IsMeasuring() || (resumeOnReturn_ && IsWatchingForBall());
-}
+bool tMeasurement::CanMark() const { return IsMeasuring() || watch_.KeepsRecord(); }
 
 std::optional<int> tMeasurement::Mark(const QString& label, double host) {
     if (!CanMark()) return std::nullopt;
     if (host < 0) host = SteadySeconds();
-    const int number = marks_.NextNumber() + int(pendingMarks_.size());
-    if (hostClock_.HasFit())
-        PlaceMark(number, host, label);
-    else
-        pendingMarks_.append({number, host, label});
+    const int number = marks_.NextNumber() + markClock_.HeldCount();
+    if (const std::optional<double> at = markClock_.Place(number, host, label))
+        PlaceMark({number, *at, label});
     return number;
 }
 
-void tMeasurement::PlaceMark(int number, double host, const QString& label) {
-    marks_.Restore({number, hostClock_.RecordAt(host), label});
-    const tEventMark mark = *marks_.Find(number);
+void tMeasurement::PlaceMark(const tEventMark& placed) {
+    marks_.Restore(placed);
+    const tEventMark mark = *marks_.Find(placed.number);
     JournalEvent(QStringLiteral("mark"), MarkEventDetail(mark));
     Tell([&mark](tMeasurementListener& l) { l.MarkPlaced(mark); });
 }
 
 bool tMeasurement::RelabelMark(int number, const QString& label) {
-    for (tPendingMark& pending : pendingMarks_) {
-        if (pending.number != number) continue;
-        pending.label = label;
-        return true;
-    }
+    if (markClock_.Relabel(number, label)) return true;
     if (!marks_.Relabel(number, label)) return false;
     const tEventMark mark = *marks_.Find(number);
     JournalEvent(QStringLiteral("mark"), MarkEventDetail(mark));
     Tell([&mark](tMeasurementListener& l) { l.MarkLabelled(mark); });
     return true;
-}
-
-// The host's clock against the ball's, for a journal that is read beside others: the ball's
-// time of a sample, and the host's monotonic and wall-clock time of that sample, fitted.
-void tMeasurement::NoteClock(double device, double record) {
-    const double monotonic = hostClock_.HostAt(record);
-    const double now = std::chrono::duration<double>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    const double wall = monotonic + (now - SteadySeconds());
-    JournalEvent(QStringLiteral("clock"), QStringLiteral("%1 %2 %3")
-                                              .arg(device, 0, 'f', 3)
-                                              .arg(monotonic, 0, 'f', 6)
-                                              .arg(wall, 0, 'f', 6));
 }
 
 // --- ranges and battery
@@ -286,14 +337,10 @@ int tMeasurement::ReadBattery() {
 
 // --- link health
 
-bool tMeasurement::IsWatchingForBall() const { return watch_->IsWatching(); }
-
 bool tMeasurement::CancelWatch() {
-    if (!IsWatchingForBall()) return false;
-    watch_->Cancel();
+    if (!watch_.Cancel()) return false;
     NoteLinkEvent(QStringLiteral("watch"), QStringLiteral("cancelled"));
-    resumeOnReturn_ = false;
-    CloseJournal();
+    Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
     return true;
 }
 
@@ -309,13 +356,12 @@ bool tMeasurement::HandleLinkLoss() {
                   QStringLiteral("%1 at %2 s (%3)").arg(port).arg(at, 0, 'f', 3).arg(reason));
     tDeviceConnector::DisconnectDevice(connection_);
     paused_ = false;
-    resumeOnReturn_ = true;
-    if (ReadNumberSetting(*settings_, "AutoReconnect") != 0)
-        watch_->Start(port, [this](std::unique_ptr<tDevice> device) { BallCameBack(std::move(device)); });
-    else
-        CloseJournal();
-    Tell([](tMeasurementListener& l) { l.MeasurementStopped(); });
-    Tell([at](tMeasurementListener& l) { l.BallLost(at); });
+    const bool watched =
+        watch_.Lost(port, [this](std::unique_ptr<tDevice> device) { BallCameBack(std::move(device)); });
+    const tStreamEnd end{true, Health()};
+    Tell([&end](tMeasurementListener& l) { l.MeasurementStopped(end); });
+    Tell([at, watched](tMeasurementListener& l) { l.BallLost(at, watched); });
+    if (!watched) Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
     return true;
 }
 
@@ -327,96 +373,28 @@ void tMeasurement::BallCameBack(std::unique_ptr<tDevice> device) {
     ReadBattery();
     if (acc_.index >= 0) ApplyRange(true, acc_.index, acc_.entry);
     if (gyro_.index >= 0) ApplyRange(false, gyro_.index, gyro_.entry);
-    const bool continues = resumeOnReturn_;
-    resumeOnReturn_ = false;
-    Tell([continues](tMeasurementListener& l) { l.BallReturned(continues); });
+    const bool continues = watch_.Returned();
+    const tBallInfo ball = Ball();
+    Tell([continues, &ball](tMeasurementListener& l) { l.BallReturned(continues, ball); });
     if (continues) ContinueMeasurement();
 }
 
 void tMeasurement::ContinueMeasurement() {
     // The new stream goes on the same record, after a gap as long as the ball was away.
-    gapFrom_ = clock_.LastTime();
-    clock_.ContinueAfter((NowMs() - lastSampleMs_) / 1000.0);
+    const double from = clock_.LastTime();
+    clock_.ContinueAfter(watch_.Continue(from));
     Device()->StartMeasure();
     drain_.start();
-    const double from = gapFrom_;
     Tell([from](tMeasurementListener& l) { l.MeasurementContinued(from); });
 }
+
+// --- events
 
 void tMeasurement::NoteLinkEvent(const QString& kind, const QString& detail) {
     LogFile->Write("LINK " + kind.toUtf8() + ": " + detail.toUtf8());
     JournalEvent(kind, detail);
 }
 
-// --- the journal
-
-QString tMeasurement::RecordFolder() const {
-    const QString folder = settings_->GetSettingByName(QStringLiteral("RecordFolder")).trimmed();
-    const tFileLocations locations(programPath_);
-    if (folder.isEmpty()) return locations.RecordsFolder();
-    // A relative folder lies beside the settings file: beside the program when it is portable,
-    // in the user's configuration folder when it is installed.
-    return QFileInfo(locations.SettingsFile()).dir().absoluteFilePath(folder);
-}
-
-void tMeasurement::StartJournal() {
-    CloseJournal();
-    tJournalHeader header;
-    header.program = QStringLiteral(MIRELVANE_FILE_VERSION);
-    header.start = QDateTime::currentDateTime();
-    header.port = Device() ? Device()->GetPortName() : QString();
-    header.devTime = connection_.DevTime;
-    header.acc = {acc_.entry, accLimits_.Min, accLimits_.Max};
-    header.gyro = {gyro_.entry, gyroLimits_.Min, gyroLimits_.Max};
-    for (int k = 0; k < kChannelCount; ++k) {
-        header.relative[k] = decoder_.IsRelative(k);
-        header.zeroRef[k] = decoder_.ZeroRef(k);
-    }
-    header.battery = battery_;
-
-    const QString folder = RecordFolder();
-    QString error;
-    journal_ = tRecordJournal::Create(folder, header.start, JournalHeaderText(header), error);
-    if (!journal_) {
-        ReportJournalFailure(error);
-        return;
-    }
-    journalFailed_ = false;
-    LogFile->Write(QStringLiteral("JOURNAL: ") + journal_->Path());
-    const QString path = journal_->Path();
-    Tell([&path](tMeasurementListener& l) { l.JournalOpened(path); });
-    PruneJournals(folder, ReadNumberSetting(*settings_, "RecordKeep"), journal_->Path());
-}
-
-void tMeasurement::CloseJournal() {
-    if (!journal_) return;
-    journal_->Close();
-    CheckJournal();
-    journal_.reset();
-}
-
-void tMeasurement::CheckJournal() {
-    if (journal_ && !journalFailed_ && journal_->Failed()) ReportJournalFailure(journal_->Error());
-}
-
-void tMeasurement::ReportJournalFailure(const QString& reason) {
-    journalFailed_ = true;
-    LogFile->Write(QStringLiteral("JOURNAL NOT SAVED: ") + reason);
-    Tell([&reason](tMeasurementListener& l) { l.JournalFailed(reason); });
-}
-
 void tMeasurement::JournalEvent(const QString& kind, const QString& detail) {
-    if (journal_) journal_->AppendEvent(kind, detail);
     Tell([&](tMeasurementListener& l) { l.EventNoted(kind, detail); });
-}
-
-// The references of the relative channels are known from the first sample on.
-void tMeasurement::JournalZeroRefs() {
-    bool relative = false;
-    QStringList refs;
-    for (int k = 0; k < kChannelCount; ++k) {
-        relative |= decoder_.IsRelative(k);
-        refs << QString::number(decoder_.ZeroRef(k), 'g', 17);
-    }
-    if (relative) JournalEvent(QStringLiteral("zero"), refs.join(u' '));
 }

@@ -183,13 +183,18 @@ bool TChart::ReplotChangedColumns() {
             KeepLines(change.series->DrawnLines(), change.lines, change.same);
         }
     }
+    PaintColumns(columns);
+    return true;
+}
+
+void TChart::PaintColumns(const QRect& columns) {
     QCPAbstractPaintBuffer* buffer = mPaintBuffers.at(1).data();
     std::unique_ptr<QCPPainter> painter(buffer->startPainting());
     if (!painter || !painter->isActive()) {
         painter.reset();
         buffer->donePainting();
         replot(rpQueuedReplot);
-        return true;
+        return;
     }
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(columns, scratch_,
@@ -198,13 +203,12 @@ bool TChart::ReplotChangedColumns() {
     painter.reset();
     buffer->donePainting();
     update(columns);
-    return true;
 }
 
 TChartSeries* TChart::AddSeries(const QString& name, const QString& title, const QColor& colour,
-                                bool rightAxis, QSharedPointer<tSeriesData> data) {
+                                bool rightAxis, const tRecord& record, int channel) {
     auto* series = new TChartSeries(xAxis, rightAxis ? yAxis2 : yAxis, name, title, colour,
-                                    std::move(data));
+                                    record, channel);
     series_.append(series);
     return series;
 }
@@ -271,7 +275,7 @@ void TChart::FitTimeAxis() {
     QCPRange range;
     for (const TChartSeries* s : series_) {
         bool seriesFound = false;
-        const QCPRange r = s->Points()->keyRange(seriesFound);
+        const QCPRange r = s->getKeyRange(seriesFound);
         if (!seriesFound) continue;
         range = found ? QCPRange(qMin(range.lower, r.lower), qMax(range.upper, r.upper)) : r;
         found = true;

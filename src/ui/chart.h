@@ -25,9 +25,10 @@ public:
     // The layer of the marks over the series (gaps, restarts): it is drawn with the axes.
     static constexpr const char* kMarksLayer = "marks";
 
-    // A series on the left or the right value axis; a null container gives it its own.
+    // A series of one channel of `record` on the left or the right value axis; the record
+    // outlives the chart.
     TChartSeries* AddSeries(const QString& name, const QString& title, const QColor& colour,
-                            bool rightAxis, QSharedPointer<tSeriesData> data = {});
+                            bool rightAxis, const tRecord& record, int channel);
     int SeriesCount() const { return series_.size(); }
     TChartSeries* Series(int index) const { return series_.value(index, nullptr); }
     // Series in series order that are visible.
@@ -95,6 +96,8 @@ private:
     tFrameKey FrameKey() const;
     // Draws the changed columns of the series into their buffer; false when it cannot.
     bool ReplotChangedColumns();
+    // Copies `columns` of the scratch image into the series' buffer and repaints them.
+    void PaintColumns(const QRect& columns);
     void KeepDrawnLines();
     void SetUpLook();
 

@@ -4,52 +4,45 @@
 #include <limits>
 
 TChartSeries::TChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const QString& name,
-                           const QString& title, const QColor& colour,
-                           QSharedPointer<tSeriesData> data)
-    : QCPGraph(keyAxis, valueAxis), points_(std::move(data)), title_(title) {
+                           const QString& title, const QColor& colour, const tRecord& record,
+                           int channel)
+    : QCPAbstractPlottable(keyAxis, valueAxis), record_(&record), title_(title), tag_(channel) {
     setObjectName(name);
-    if (!points_) points_.reset(new tSeriesData);
-    // The graph keeps the same container object, so points appended through Points() show
-    // on every chart that shares it, without copies.
-    setData(QSharedPointer<QCPGraphDataContainer>(points_));
     QPen line(colour);
     line.setWidth(3);
     setPen(line);
-    setLineStyle(QCPGraph::lsLine);
-    setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
-    setAdaptiveSampling(true);
+    setBrush(Qt::NoBrush);
     setAntialiased(false);
     setSelectable(QCP::stNone);
 }
 
 QVector<QPointF> TChartSeries::LinePixels() const {
-    // The cases in which the graph draws nothing, as its own draw tells them.
-    if (!keyAxis() || !valueAxis() || keyAxis()->range().size() <= 0 || points_->isEmpty() ||
-        lineStyle() == lsNone)
+    const tRecord& record = *record_;
+    if (!keyAxis() || !valueAxis() || keyAxis()->range().size() <= 0 || record.IsEmpty())
         return {};
     const QCPAxis* key = keyAxis();
     const QCPAxis* value = valueAxis();
-    const auto first = points_->constBegin();
-    // The visible points and one beyond each side, as the graph takes them.
-    const int begin = int(points_->findBegin(key->range().lower) - first);
-    const int end = int(points_->findEnd(key->range().upper) - first);
+    // The visible samples and one beyond each side.
+    const int begin = std::max(0, record.LowerBound(key->range().lower) - 1);
+    const int end = std::min(record.Count(), record.UpperBound(key->range().upper) + 1);
     const QRect plot = key->axisRect()->rect();
 
     tLineCache& c = cache_;
     int from = begin;
-    if (c.version == points_->Version() && c.begin == begin && c.keys == key->range() &&
+    if (c.version == record.Version() && c.begin == begin && c.keys == key->range() &&
         c.values == value->range() && c.plot == plot && c.lastColumnIndex >= 0 &&
         c.lastColumnIndex < end) {
         from = c.lastColumnIndex;
         c.lines.resize(c.lastColumnLines);
     } else {
-        c = tLineCache{key->range(), value->range(), plot, points_->Version(), begin, -1, -1, {}};
+        c = tLineCache{key->range(), value->range(), plot, record.Version(), begin, -1, -1, {}};
     }
-    // A line's ends are drawn at the nearest whole pixel, so points whose x rounds alike share
+    const int channel = tag_;
+    // A line's ends are drawn at the nearest whole pixel, so samples whose x rounds alike share
     // a column.
-    auto column = [&](int i) { return qRound(key->coordToPixel(first[i].key)); };
+    auto column = [&](int i) { return qRound(key->coordToPixel(record.Time(i))); };
     auto pixel = [&](int i, double v) {
-        return QPointF(key->coordToPixel(first[i].key), value->coordToPixel(v));
+        return QPointF(key->coordToPixel(record.Time(i)), value->coordToPixel(v));
     };
     for (int i = from; i < end;) {
         const int at = column(i);
@@ -67,13 +60,13 @@ QVector<QPointF> TChartSeries::LinePixels() const {
         c.lastColumnIndex = i;
         c.lastColumnLines = int(c.lines.size());
         if (next - i <= 4) {
-            for (int k = i; k < next; ++k) c.lines.append(pixel(k, first[k].value));
+            for (int k = i; k < next; ++k) c.lines.append(pixel(k, record.Value(channel, k)));
         } else {
             // The first and the last keep the lines to the next columns; the least and the
             // greatest in between cover the column's height.
-            const double head = first[i].value;
-            const double tail = first[next - 1].value;
-            const std::pair<double, double> range = points_->ValueRange(i, next);
+            const double head = record.Value(channel, i);
+            const double tail = record.Value(channel, next - 1);
+            const std::pair<double, double> range = record.ValueRange(channel, i, next);
             c.lines.append(pixel(i, head));
             for (const double v : {range.first, range.second})
                 if (v != head && v != tail) c.lines.append(pixel(i, v));
@@ -86,6 +79,49 @@ QVector<QPointF> TChartSeries::LinePixels() const {
 
 void TChartSeries::draw(QCPPainter* painter) {
     DrawFromColumn(painter, LinePixels(), -std::numeric_limits<double>::infinity());
+}
+
+void TChartSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(pen());
+    // Reaching 5 pixels further keeps the last dash of a dashed pen.
+    painter->drawLine(QLineF(rect.left(), rect.top() + rect.height() / 2.0, rect.right() + 5,
+                             rect.top() + rect.height() / 2.0));
+}
+
+double TChartSeries::selectTest(const QPointF&, bool, QVariant*) const {
+    return -1;
+}
+
+QCPRange TChartSeries::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    const tRecord& record = *record_;
+    foundRange = false;
+    if (record.IsEmpty()) return {};
+    const QCPRange range(record.Time(0), record.Time(record.Count() - 1));
+    if (inSignDomain == QCP::sdPositive && range.upper <= 0) return {};
+    if (inSignDomain == QCP::sdNegative && range.lower >= 0) return {};
+    foundRange = true;
+    return range;
+}
+
+QCPRange TChartSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
+                                     const QCPRange& inKeyRange) const {
+    const tRecord& record = *record_;
+    int from = 0;
+    int to = record.Count();
+    if (inKeyRange != QCPRange()) {
+        from = record.LowerBound(inKeyRange.lower);
+        to = record.UpperBound(inKeyRange.upper);
+    }
+    foundRange = from < to;
+    if (!foundRange) return {};
+    const std::pair<double, double> range = record.ValueRange(tag_, from, to);
+    if ((inSignDomain == QCP::sdPositive && range.second <= 0) ||
+        (inSignDomain == QCP::sdNegative && range.first >= 0)) {
+        foundRange = false;
+        return {};
+    }
+    return QCPRange(range.first, range.second);
 }
 
 qsizetype TChartSeries::FirstSegmentReaching(const QVector<QPointF>& lines, double left) {
@@ -104,5 +140,32 @@ void TChartSeries::DrawFromColumn(QCPPainter* painter, const QVector<QPointF>& l
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen());
     if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
-    drawPolyline(painter, lines.mid(first));
+    DrawPolyline(painter, lines.mid(first));
+}
+
+void TChartSeries::DrawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const {
+    const bool vector = painter->modes().testFlag(QCPPainter::pmVectorized);
+    if (!vector && painter->modes().testFlag(QCPPainter::pmNoCaching) == false &&
+        parentPlot()->plottingHints().testFlag(QCP::phFastPolylines) &&
+        painter->pen().style() == Qt::SolidLine) {
+        // Segment by segment is far quicker than one polyline of wide pen on a raster buffer;
+        // a point that is no number breaks the line.
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QPointF& a = lines[i - 1];
+            const QPointF& b = lines[i];
+            if (qIsNaN(a.x()) || qIsNaN(a.y()) || qIsNaN(b.x()) || qIsNaN(b.y())) continue;
+            painter->drawLine(a, b);
+        }
+        return;
+    }
+    QPolygonF part;
+    for (const QPointF& p : lines) {
+        if (qIsNaN(p.x()) || qIsNaN(p.y()) || qIsInf(p.y())) {
+            if (part.size() > 1) painter->drawPolyline(part);
+            part.clear();
+            continue;
+        }
+        part.append(p);
+    }
+    if (part.size() > 1) painter->drawPolyline(part);
 }

@@ -1,45 +1,43 @@
 #pragma once
 
 #include <QColor>
-#include <QSharedPointer>
 #include <QString>
 #include <QVector>
 #include <qcustomplot.h>
 
-#include "model/mark_set.h"
-#include "ui/series_data.h"
+#include "model/record.h"
 
-// One line of a chart: a graph that carries the channel it shows (its tag) and its title, and
-// draws the points of a container that it may share with the series of other charts.
-class TChartSeries : public QCPGraph {
+// One line of a chart: one channel of a record, drawn straight from the record's columns. The
+// series holds no points of its own; the series of every chart that shows a channel read the
+// same record. It carries the channel it shows (its tag) and its title.
+class TChartSeries : public QCPAbstractPlottable {
     Q_OBJECT
 public:
     TChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const QString& name, const QString& title,
-                 const QColor& colour, QSharedPointer<tSeriesData> data);
+                 const QColor& colour, const tRecord& record, int channel);
 
     int Tag() const { return tag_; }
-    void SetTag(int tag) { tag_ = tag; }
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
     QColor Colour() const { return pen().color(); }
 
-    // The shared points (never null).
-    tSeriesData* Points() const { return points_.data(); }
-    const QSharedPointer<tSeriesData>& SharedPoints() const { return points_; }
-    int Count() const { return points_->size(); }
+    const tRecord& Record() const { return *record_; }
+    int Count() const { return record_->Count(); }
+    // The sample's time and this channel's value at it.
+    double TimeAt(int index) const { return record_->Time(index); }
+    double ValueAt(int index) const { return record_->Value(tag_, index); }
 
-    // The export marks of this series alone: series that share points keep marks of their own.
-    tMarkSet& Marks() { return marks_; }
-    const tMarkSet& Marks() const { return marks_; }
+    // The export marks of the channel this series shows.
+    const tMarkSet& Marks() const { return record_->ExportMarks(tag_); }
     // Whether the chart draws a callout at each marked point of this series.
     bool MarksShown() const { return marksShown_; }
     void SetMarksShown(bool shown) { marksShown_ = shown; }
 
     // The polyline, in pixels, that a redraw of the series draws now (empty when it draws none).
-    // The visible points go in pixel columns, as their lines are drawn: of the points of one
+    // The visible samples go in pixel columns, as their lines are drawn: of the samples of one
     // column it keeps the first, the least, the greatest and the last, which draw the very
-    // pixels all of them draw, however many points a column holds. A column that is complete
-    // is kept between calls while the points are only appended to and the axes stay.
+    // pixels all of them draw, however many samples a column holds. A column that is complete
+    // is kept between calls while samples are only appended and the axes stay.
     QVector<QPointF> LinePixels() const;
     // The polyline the chart's buffer holds, which a live tick compares with LinePixels().
     QVector<QPointF>& DrawnLines() { return drawnLines_; }
@@ -47,28 +45,39 @@ public:
     // redraw draws them.
     void DrawFromColumn(QCPPainter* painter, const QVector<QPointF>& lines, double left) const;
 
+    // QCPAbstractPlottable: the series is never selected, and spans the record's times.
+    double selectTest(const QPointF& pos, bool onlySelectable,
+                      QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange,
+                         QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
 protected:
     void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
     // The first segment of `lines` (by its start) that reaches column `left` or beyond; the
     // polyline's x must not fall.
     static qsizetype FirstSegmentReaching(const QVector<QPointF>& lines, double left);
+    // Draws the polyline as the chart library draws a solid line with fast polylines: segment
+    // by segment into the cached buffer, as one polyline where the output is vector graphics.
+    void DrawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const;
     // What LinePixels() computed last, and for what.
     struct tLineCache {
         QCPRange keys, values;
         QRect plot;
         quint64 version = ~quint64(0);
         int begin = -1;
-        int lastColumnIndex = -1;   // the first point of the last column
+        int lastColumnIndex = -1;   // the first sample of the last column
         int lastColumnLines = -1;   // where the last column's entries start in `lines`
         QVector<QPointF> lines;
     };
     mutable tLineCache cache_;
     QVector<QPointF> drawnLines_;
-    QSharedPointer<tSeriesData> points_;
-    tMarkSet marks_;
+    const tRecord* record_;
     bool marksShown_ = false;
     QString title_;
-    int tag_ = -1;
+    int tag_;
 };

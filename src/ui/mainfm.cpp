@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -22,21 +23,25 @@
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
-#include "net/mqtt_publisher.h"
+#include "model/record.h"
+#include "session/record_filler.h"
 #include "ui/chart.h"
-
-namespace {
-int BatteryInterval(const tSettings& settings) {
-    return ReadNumberSetting(settings, "BatteryUpdate") * 1000;
-}
-}  // namespace
+#include "ui/live_view.h"
+#include "ui/device_panel.h"
+#include "ui/event_marks_panel.h"
+#include "ui/link_status.h"
+#include "ui/network_part.h"
 
 TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* languages)
     : QMainWindow(parent),
       programPath_(programPath),
       settings_(std::make_unique<tSettings>(false)),
-      session_(std::make_unique<tMeasurement>(settings_.get(), programPath)) {
+      session_(std::make_unique<tMeasurement>(settings_.get(), programPath)),
+      record_(std::make_unique<tRecord>()),
+      recordFiller_(std::make_unique<tRecordFiller>(*record_)) {
     setObjectName(QStringLiteral("fmMain"));
+    // The record holds a chunk before any part is told of it.
+    session_->AddListener(recordFiller_.get());
     session_->AddListener(this);
     languages_ = languages;
     // The window definition: every component exists before the settings are read.
@@ -44,31 +49,24 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     CreateMenus();
     CreateToolBar();
     CreatePages();
-    CreateCharts();
     CreateRightPanel();
-    CreateBottom();
     CreateStatusBar();
     CreateTimers();
-    // Motor, battery and clock.
-    ConnectMotor();
-    ConnectBattery();
-    ConnectClock();
-    // Review of a stopped record and the export.
-    SetUpMarkCallouts();
-    CreateSaveDialog();
-    CreateAnalysis();
-    // After the analysis strip, which finds the chart row first in the central layout.
-    CreateLinkHealth();
+    // Motor, ranges, calibrations, battery and clock.
+    CreateDevicePanel();
+    CreateReview();
+    // The link's notice over the charts.
+    linkStatus_->PlaceNotice(qobject_cast<QBoxLayout*>(centralWidget()->layout()));
     CreateEventMarks();
 
     setWindowTitle(QStringLiteral("Mirelvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelvane.svg")));
     settings_->Load(tFileLocations(programPath).PrepareSettingsFile());
-    ApplyAnalysisSettings();
+    liveView_->ApplyOrientationSetting();
     lbTime->setText(QString());
     pcChart->setTabVisible(pcChart->indexOf(TabSheet2), false);
     pcChart->setCurrentWidget(tsAccGyro);
-    tmBattery->setInterval(BatteryInterval(*settings_));
+    devicePanel_->ApplySettings();
     if (ReadNumberSetting(*settings_, "OneLanguage") != 0) {
         miFileLanguage->menuAction()->setVisible(false);
         miFileSeparator1->setVisible(false);
@@ -87,8 +85,12 @@ TfmMain::~TfmMain() {
     if (IsMeasuring()) StopMeasurement();
     DisconnectDevice();
     session_->RemoveListener(this);
+    session_->RemoveListener(marksPanel_);
+    session_->RemoveListener(linkStatus_);
+    session_->RemoveListener(devicePanel_);
     // The publisher listens to the measurement: it goes first.
-    mqtt_.reset();
+    delete network_;
+    network_ = nullptr;
     session_.reset();
 }
 
@@ -164,10 +166,8 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QVector<TChart*> TfmMain::Charts() const { return {chAll, chAccGyro, chAccAng, chGyroAng}; }
-
-TChartSeries* TfmMain::MasterSeries(int channel) const { return chAll->Series(channel); }
+QVector<TChart*> TfmMain::Charts() const { return liveView_->Charts(); }
 
 QLabel* TfmMain::StatusPanel(int index) const {
-    return index >= 0 && index < 5 ? stbPanels_[index] : nullptr;
+    return linkStatus_ ? linkStatus_->StatusPanel(index) : nullptr;
 }

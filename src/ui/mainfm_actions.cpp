@@ -104,14 +104,6 @@ void TfmMain::BindActions() {
     BindAction(acDeviceStop, &TfmMain::acDeviceStopUpdate, &TfmMain::acDeviceStopExecute);
     BindAction(acViewChooseCoord, &TfmMain::acViewChooseCoordUpdate,
                &TfmMain::acViewChooseCoordExecute);
-    BindAction(acDeviceCalibrate, &TfmMain::acDeviceCalibrateUpdate,
-               &TfmMain::acDeviceCalibrateExecute);
-    BindAction(acDeviceAccCalibrate, &TfmMain::acDeviceAccCalibrateUpdate,
-               &TfmMain::acDeviceAccCalibrateExecute);
-    BindAction(acFileSetZeroMarker, &TfmMain::acFileSetZeroMarkerUpdate, nullptr);
-    BindAction(acFileMarkPoint, &TfmMain::acFileMarkPointUpdate, &TfmMain::acFileMarkPointExecute);
-    BindAction(acFileShowAll, &TfmMain::acFileShowAllUpdate, &TfmMain::acFileShowAllExecute);
-    BindAction(acFileExport, &TfmMain::acFileExportUpdate, &TfmMain::acFileExportExecute);
     BindAction(acFileOpen, &TfmMain::acFileOpenUpdate, &TfmMain::acFileOpenExecute);
     BindAction(acFileExit, nullptr, &TfmMain::acFileExitExecute);
     BindAction(acViewToolBar, nullptr, &TfmMain::acViewToolBarExecute);
@@ -240,9 +232,7 @@ void TfmMain::CreateToolBar() {
     separator();
     button(acFileExit, "tbFileExit");
     separator();
-    CreateRangeLists();
-    tlbMain->addWidget(cbAcc);
-    tlbMain->addWidget(cbGyro);
+    // The device panel puts its range lists here, before the time.
     lbTime = new QLabel(tlbMain);
     lbTime->setObjectName(QStringLiteral("lbTime"));
     QFont timeFont = lbTime->font();

@@ -21,8 +21,14 @@
 #include "ui/aboutfm.h"
 #include "ui/chart.h"
 #include "ui/component_texts.h"
+#include "ui/device_panel.h"
+#include "ui/event_marks_panel.h"
 #include "ui/handler_error.h"
+#include "ui/link_status.h"
+#include "ui/live_view.h"
 #include "ui/mainfm.h"
+#include "ui/review_part.h"
+#include "ui/network_part.h"
 #include "ui/qt_translation.h"
 #include "ui/value_list_editor.h"
 
@@ -99,28 +105,29 @@ void TfmMain::ApplyLanguage(int index) {
     // force, whether the built-in one was chosen or the chosen file failed to load.
     const bool reapplies = languages.GetCurrentLanguage() != base;
     languages.SelectLanguage(base);
-    SelectDesignedRanges();
+    // The entries of the design; the lists send a range for the user's picks only.
+    devicePanel_->SelectDesignedRanges();
     if (id == base) {
         if (!reapplies) LangControllerLanguageChanged();
-        RetranslateAnalysis();
+        RetranslateParts();
         return;
     }
     languages.SelectLanguage(id);
     for (int n = 0; n < kChannelCount; ++n)
         ChannelNames[n] = LangConst(QStringLiteral("LC_SENS_%1").arg(n));
-    for (TChart* chart : Charts()) chart->RefreshLegend();
-    RepaintVisibleChart();
-    SelectDesignedRanges();
+    liveView_->RefreshLegends();
+    devicePanel_->SelectDesignedRanges();
     SetThreadUILanguage(languages.GetCurrentLanguage());
     ApplyQtTranslation(languages.GetCurrentLanguage());
-    RetranslateAnalysis();
+    RetranslateParts();
 }
 
-// The entries selected in the window's design ("± 2g", "2000 °/сек"); the ranges' change
-// handlers listen to the user's picks only, so nothing is sent.
-void TfmMain::SelectDesignedRanges() {
-    cbAcc->setCurrentIndex(3);
-    cbGyro->setCurrentIndex(0);
+void TfmMain::RetranslateParts() {
+    liveView_->RetranslateOrientation();
+    review_->Retranslate();
+    if (marksPanel_) marksPanel_->Retranslate();
+    if (linkStatus_) linkStatus_->Retranslate();
+    if (network_) network_->Retranslate();
 }
 
 void TfmMain::miChangeLanguage(QObject* Sender) {
@@ -150,9 +157,7 @@ void TfmMain::miChangeLanguage(QObject* Sender) {
 
 // A translation gives the channel list new, unchecked boxes; the charts know which are shown.
 void TfmMain::LangControllerLanguageChanged() {
-    const QSignalBlocker blocker(chSeries);
-    for (int i = 0; i < chAll->SeriesCount() && i < chSeries->count(); ++i)
-        chSeries->item(i)->setCheckState(chAll->Series(i)->visible() ? Qt::Checked : Qt::Unchecked);
+    liveView_->SyncChannelChecks();
 }
 
 void TfmMain::acHelpAboutExecute() {

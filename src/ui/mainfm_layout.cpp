@@ -1,18 +1,26 @@
-// The pages, the right panel, the motor slider, the status bar and the timers.
-#include <QFontMetrics>
+// The pages, the right panel, the motor slider, the parts of the window and the timers.
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "base/builtin_texts.h"
-#include "controls/slim_track_bar.h"
+#include "ui/device_panel.h"
+#include "ui/event_marks_panel.h"
+#include "ui/link_status.h"
+#include "ui/live_view.h"
 #include "ui/mainfm.h"
+#include "ui/network_part.h"
+#include "ui/review_part.h"
 #include "ui/value_list_editor.h"
 
 namespace {
@@ -25,15 +33,6 @@ QWidget* MakePage(QTabWidget* pages, const char* name, const QString& caption) {
     layout->setContentsMargins(0, 0, 0, 0);
     pages->addTab(page, caption);
     return page;
-}
-
-QLabel* MakePanel(QStatusBar* bar, int width, Qt::Alignment alignment) {
-    auto* panel = new QLabel(bar);
-    panel->setAlignment(alignment | Qt::AlignVCenter);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Sunken);
-    if (width > 0) panel->setFixedWidth(width);
-    return panel;
 }
 }  // namespace
 
@@ -57,9 +56,18 @@ void TfmMain::CreatePages() {
     tsAccAng = MakePage(pcChart, "tsAccAng", QStringLiteral("Ускорение и Угол"));
     tsGyroAng = MakePage(pcChart, "tsGyroAng", QStringLiteral("Угловая скорость и Угол"));
     TabSheet2 = MakePage(pcChart, "TabSheet2", QStringLiteral("TabSheet2"));
-    // A page that comes into view shows what was recorded while it was hidden.
-    connect(pcChart, &QTabWidget::currentChanged, this, [this] { RepaintVisibleChart(); });
-    row->addWidget(pcChart, 1);
+    // Under the charts, as wide as they are, the strip of the statistics table and the
+    // orientation view: the table's columns need the width, and folded it leaves the charts
+    // their height; the right panel keeps every row of the value table in sight.
+    auto* chartColumn = new QVBoxLayout;
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    chartColumn->setSpacing(2);
+    row->addLayout(chartColumn, 1);
+    chartColumn->addWidget(pcChart, 1);
+    strip_ = new QHBoxLayout;
+    strip_->setContentsMargins(0, 0, 0, 0);
+    strip_->setSpacing(2);
+    chartColumn->addLayout(strip_);
 
     Panel1 = new QWidget(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -73,121 +81,90 @@ void TfmMain::CreateRightPanel() {
     layout->setContentsMargins(0, 2, 2, 2);
     layout->setSpacing(3);
 
-    vleData = new TValueListEditor(Panel1);
-    vleData->setObjectName(QStringLiteral("vleData"));
-    vleData->SetTitleCaptions(QStringLiteral("Параметр"), QStringLiteral("Значение"));
-    vleData->SetRows({QStringLiteral("ax, м/с^2"), QStringLiteral("ay, м/с^2"),
-                      QStringLiteral("az, м/с^2"), QStringLiteral("wx, °/c"),
-                      QStringLiteral("wy, °/c"), QStringLiteral("wz, °/c"),
-                      QStringLiteral("фx, °"), QStringLiteral("фy, °"), QStringLiteral("фz, °"),
-                      QStringLiteral("t0, c"), QStringLiteral("t, c"), QStringLiteral("dt, c")});
-    vleData->SetColumnWidths(77, 100);
-    layout->addWidget(vleData, 3);
-
-    chSeries = new QListWidget(Panel1);
-    chSeries->setObjectName(QStringLiteral("chSeries"));
-    QFont bold = chSeries->font();
-    bold.setBold(true);
-    chSeries->setFont(bold);
-    for (const char* caption : {"Ускорение X", "Ускорение Y", "Ускорение Z", "Угл. скор. X",
-                                "Угл. скор. Y", "Угл. скор. Z", "Фx", "Фy", "фz"}) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(caption), chSeries);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
-    }
-    connect(chSeries, &QListWidget::itemChanged, this, &TfmMain::chSeriesClickCheck);
-    layout->addWidget(chSeries, 2);
-
-    vlePulse = new TValueListEditor(Panel1);
-    vlePulse->setObjectName(QStringLiteral("vlePulse"));
-    vlePulse->SetTitleCaptions(QStringLiteral("Параметр"), QStringLiteral("Значение"));
-    vlePulse->SetValuesEditable(true);
-    vlePulse->SetRows({QStringLiteral("Мощность, ед."), QStringLiteral("Длительность, мс")},
-                      {QStringLiteral("128"), QStringLiteral("1000")});
-    vlePulse->SetColumnWidths(117, 60);
-    const int pulseHeight = vlePulse->horizontalHeader()->sizeHint().height() +
-                            2 * vlePulse->verticalHeader()->defaultSectionSize() + 4;
-    vlePulse->setFixedHeight(pulseHeight);
-    vlePulse->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vlePulse->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(vlePulse);
-
-    bbPulse = new QPushButton(QStringLiteral("&Импульс"), Panel1);
-    bbPulse->setObjectName(QStringLiteral("bbPulse"));
-    layout->addWidget(bbPulse);
+    CreateLiveView(layout);
 }
 
-void TfmMain::CreateBottom() {
-    auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
-    trMotor = new TSlimTrackBar(centralWidget());
-    trMotor->setObjectName(QStringLiteral("trMotor"));
-    trMotor->SetMin(0);
-    trMotor->SetMax(255);
-    trMotor->SetPosition(0);
-    trMotor->SetPageSize(2);
-    trMotor->SetLineSize(1);
-    trMotor->SetThickness(6);
-    trMotor->SetPadding(10);
-    trMotor->SetFocusPadding(0);
-    trMotor->SetOrientation(toHorizontal);
-    trMotor->SetClickFocus(false);
-    trMotor->SetSliderVisible(true);
-    trMotor->SetPosHighlight(true);
-    trMotor->SetSelStart(0);
-    trMotor->SetSelEnd(0);
-    trMotor->SetColor(QPalette::Button);
-    trMotor->SetShadowColor(QPalette::Dark);
-    trMotor->SetHighlightColor(QPalette::Light);
-    trMotor->SetTrackColor(QColor(0, 0, 255));
-    trMotor->SetSelectionColor(QPalette::Highlight);
-    trMotor->SetPosHighlightColor(QColor(255, 0, 0));
-    trMotor->setFocusPolicy(Qt::NoFocus);
-    trMotor->setFixedHeight(30);
-    column->addWidget(trMotor);
-
-    lbMotor = new QLabel(LangConst(QStringLiteral("LC_POWER_0")), centralWidget());
-    lbMotor->setObjectName(QStringLiteral("lbMotor"));
-    lbMotor->setAlignment(Qt::AlignCenter);
-    QFont bold = lbMotor->font();
-    bold.setBold(true);
-    lbMotor->setFont(bold);
-    lbMotor->setFixedHeight(17);
-    column->addWidget(lbMotor);
+// The device panel's widgets go at the end of the right panel, under the charts and before
+// the time on the tool bar; its clock and battery write their status panels.
+void TfmMain::CreateDevicePanel() {
+    TDevicePanel::tPlaces places;
+    places.rightPanel = qobject_cast<QBoxLayout*>(Panel1->layout());
+    places.bottom = qobject_cast<QBoxLayout*>(centralWidget()->layout());
+    places.toolBar = tlbMain;
+    for (QAction* item : tlbMain->actions())
+        if (tlbMain->widgetForAction(item) == lbTime) places.toolBarAt = item;
+    places.batteryPanel = StatusPanel(1);
+    places.countdownPanel = StatusPanel(2);
+    places.clockPanel = StatusPanel(4);
+    places.calibrate = acDeviceCalibrate;
+    places.accCalibrate = acDeviceAccCalibrate;
+    devicePanel_ = new TDevicePanel(*session_, *settings_, places, this);
+    session_->AddListener(devicePanel_);
 }
 
 void TfmMain::CreateStatusBar() {
-    stbMain = statusBar();
-    stbMain->setObjectName(QStringLiteral("stbMain"));
-    stbMain->setSizeGripEnabled(true);
-    const int clockWidth =
-        int(QFontMetrics(stbMain->font()).horizontalAdvance(QStringLiteral(" 88:88:88 ")) * 1.5);
-    stbPanels_[0] = MakePanel(stbMain, 0, Qt::AlignLeft);
-    stbPanels_[1] = MakePanel(stbMain, 100, Qt::AlignHCenter);
-    stbPanels_[2] = MakePanel(stbMain, 75, Qt::AlignHCenter);
-    stbPanels_[3] = MakePanel(stbMain, 100, Qt::AlignLeft);
-    stbPanels_[4] = MakePanel(stbMain, clockWidth, Qt::AlignLeft);
-    // Panel 0 is the hint area: the bar shows hints over it, and the other panels stay.
-    stbPanels_[0]->setFrameShape(QFrame::NoFrame);
-    stbMain->addWidget(stbPanels_[0], 1);
-    for (int i = 1; i < 5; ++i) {
-        stbPanels_[i]->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
-        stbMain->addPermanentWidget(stbPanels_[i]);
+    linkStatus_ = new TLinkStatus(*this, *record_, Charts());
+    session_->AddListener(linkStatus_);
+}
+
+// The two mark actions go into the device menu and on the tool bar after Stop; the list goes
+// under the channel list.
+void TfmMain::CreateEventMarks() {
+    QAction* mark = MakeAction("acDeviceMark", "Device", QStringLiteral("&Метка события"),
+                               QStringLiteral("Отметить текущий момент измерения"), 13);
+    QAction* label = MakeAction("acDeviceMarkLabel", "Device", QStringLiteral("Подпись м&етки..."),
+                                QStringLiteral("Отметить момент и подписать метку"), -1);
+    // The Cyrillic letters on the same keys, as a Russian layout gives them.
+    mark->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_M),
+                        QKeySequence(Qt::ALT | Qt::Key(0x042C /* Cyrillic Soft Sign */))});
+    label->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_L),
+                         QKeySequence(Qt::ALT | Qt::Key(0x0414 /* Cyrillic De */))});
+    const QList<QAction*> menuItems = miDevice->actions();
+    const qsizetype stop = std::find_if(menuItems.begin(), menuItems.end(), [](QAction* a) {
+                               return a->objectName() == QLatin1String("miDeviceStop");
+                           }) - menuItems.begin();
+    QAction* menuAfter = menuItems.value(stop + 1, nullptr);
+    for (auto [action, name] :
+         {std::pair{mark, "miDeviceMark"}, std::pair{label, "miDeviceMarkLabel"}}) {
+        LinkMenuItem(miDevice, action, name);
+        QAction* item = miDevice->actions().constLast();
+        miDevice->removeAction(item);
+        miDevice->insertAction(menuAfter, item);
     }
-    stbPanels_[0]->setObjectName(QStringLiteral("stbMainPanel0"));
+    const QList<QAction*> tools = tlbMain->actions();
+    tlbMain->insertAction(tools.value(tools.indexOf(acDeviceStop) + 1, nullptr), mark);
+    QWidget* button = tlbMain->widgetForAction(mark);
+    button->setObjectName(QStringLiteral("tbDeviceMark"));
+    button->setFixedSize(tlbMain->widgetForAction(acDeviceStop)->size());
+
+    TEventMarksPanel::tWiring wiring;
+    wiring.canReview = [this] { return HasReviewRecord(); };
+    wiring.placeReviewMarker = [this](int index, bool origin) {
+        review_->SetReviewMarker(index, origin);
+        liveView_->RepaintVisibleChart();
+    };
+    marksPanel_ = new TEventMarksPanel(*session_, *record_, *settings_, mark, label, Charts(),
+                                       std::move(wiring), Panel1);
+    session_->AddListener(marksPanel_);
+    auto* layout = qobject_cast<QVBoxLayout*>(Panel1->layout());
+    const auto* channels = Panel1->findChild<QWidget*>(QStringLiteral("chSeries"));
+    if (layout && channels) layout->insertWidget(layout->indexOf(channels) + 1, marksPanel_, 1);
+}
+
+void TfmMain::CreateNetwork() {
+    TNetworkPart::tWiring wiring;
+    wiring.addStatusField = [this](QWidget* field) { linkStatus_->AddField(field); };
+    // Start and stop from the network go through the window's own commands.
+    wiring.remoteStartStop = [this](bool start) {
+        QAction* action = start ? acDeviceStart : acDeviceStop;
+        if (action && action->isEnabled()) action->trigger();
+    };
+    network_ = new TNetworkPart(*session_, *settings_, miFile, miFileLanguage->menuAction(),
+                                std::move(wiring), this);
 }
 
 void TfmMain::CreateTimers() {
-    auto make = [this](const char* name, int interval) {
-        auto* timer = new QTimer(this);
-        timer->setObjectName(QLatin1String(name));
-        timer->setInterval(interval);
-        return timer;
-    };
-    tmTime = make("tmTime", 300);
     // The drain of the stream runs with the measurement.
     tmStart = session_->DrainTimer();
     tmStart->setObjectName(QStringLiteral("tmStart"));
-    tmBattery = make("tmBattery", 2000);
-    tmTime->start();
-    tmBattery->start();
 }

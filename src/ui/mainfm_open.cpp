@@ -16,20 +16,13 @@
 #include "model/journal_folder.h"
 #include "model/record_reader.h"
 #include "ui/chart.h"
+#include "ui/event_marks_panel.h"
+#include "ui/link_status.h"
+#include "ui/live_view.h"
 #include "ui/mainfm.h"
-#include "ui/series_data.h"
+#include "ui/review_part.h"
+#include "model/record.h"
 
-// The nine channels of a record being read, apart from the window's until the read succeeded.
-class tSeriesSink : public tRecordSink {
-public:
-    void Append(double time, const double (&values)[kChannelCount]) override {
-        for (int k = 0; k < kChannelCount; ++k) points[k].Insert(time, values[k]);
-    }
-    void Expect(int samples) override {
-        for (tSeriesData& channel : points) channel.Reserve(samples);
-    }
-    tSeriesData points[kChannelCount];
-};
 
 void TfmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -72,9 +65,10 @@ void TfmMain::acFileOpenExecute() {
 }
 
 bool TfmMain::OpenRecordFile(const QString& path) {
-    auto sink = std::make_unique<tSeriesSink>();
+    // Read aside: the record on show stays as it is until the file has been read whole.
+    auto read = std::make_unique<tRecord>();
     tRecordInfo info;
-    const tRecordError error = ReadRecordFile(path, *sink, info);
+    const tRecordError error = ReadRecordFile(path, *read, info);
     if (error) {
         LogFile->Write(QStringLiteral("RECORD NOT OPENED: ") + path);
         QMessageBox box(QMessageBox::Critical, LoadStr(20000), RecordErrorMessage(path, error),
@@ -82,38 +76,28 @@ bool TfmMain::OpenRecordFile(const QString& path) {
         box.exec();
         return false;
     }
-    InstallRecord(*sink, info);
+    InstallRecord(*read, info);
     LogFile->Write(QStringLiteral("RECORD OPENED: ") + path);
     return true;
 }
 
-void TfmMain::InstallRecord(tSeriesSink& sink, const tRecordInfo& info) {
-    for (TChart* chart : Charts()) PrepareLiveChart(chart);
-    for (int k = 0; k < kChannelCount; ++k) masterPoints_[k]->Swap(sink.points[k]);
+void TfmMain::InstallRecord(tRecord& record, const tRecordInfo& info) {
+    liveView_->PrepareLiveCharts();
+    record_->Swap(record);
+    record_->EventMarks() = info.marks;
     openedRecord_ = true;
-    ZeroMarkerIndex = -1;
-    CursorIndex = -1;
+    review_->Reset();
     lbTime->setText(QString());
     if (info.hasRanges)
-        ApplyVerticalLimits({info.acc.min, info.acc.max}, {info.gyro.min, info.gyro.max});
+        liveView_->ApplyVerticalLimits({info.acc.min, info.acc.max},
+                                       {info.gyro.min, info.gyro.max});
     else
         ApplyStartLimits();
-    const int count = MasterSeries(0)->Count();
-    const double first = count > 0 ? masterPoints_[0]->TimeAt(0) : 0;
-    for (TChart* chart : Charts()) {
-        chart->BottomAxis()->setRange(first, first + TimeWindow.Width());
-        EnableChartReview(chart);
-    }
+    liveView_->ShowRecordFrom(record_->Count() > 0 ? record_->Time(0) : 0);
+    review_->EnableChartReview(true);
     // An exported file holds the channels that were visible; the others are shown hidden.
-    if (info.kind == tRecordInfo::Export) {
-        {
-            const QSignalBlocker blocker(chSeries);
-            for (int k = 0; k < kChannelCount && k < chSeries->count(); ++k)
-                chSeries->item(k)->setCheckState(info.channels[k] ? Qt::Checked : Qt::Unchecked);
-        }
-        chSeriesClickCheck(nullptr);
-    }
-    if (count > 0) ShowChannelRows(count - 1);
-    SetEventMarks(info.marks);
-    RepaintVisibleChart();
+    if (info.kind == tRecordInfo::Export) liveView_->ShowChannels(info.channels);
+    marksPanel_->ShowOpenedRecord();
+    linkStatus_->ShowRecordMarks();
+    liveView_->RepaintVisibleChart();
 }

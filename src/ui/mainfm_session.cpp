@@ -1,5 +1,5 @@
-// Session control: connect and disconnect, start, pause, stop, the drain of the stream, exit
-// and the view toggles.
+// Session control: connect and disconnect, start, pause, stop, the drain of the stream, a lost
+// ball as the frame follows it, exit and the view toggles.
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -14,7 +14,11 @@
 #include "device/port_failure.h"
 #include "ui/chart.h"
 #include "ui/connect_notice.h"
+#include "ui/device_panel.h"
+#include "ui/link_status.h"
+#include "ui/live_view.h"
 #include "ui/mainfm.h"
+#include "ui/review_part.h"
 
 namespace {
 // While the ports are probed the window keeps painting, but nothing the user does reaches it:
@@ -45,16 +49,16 @@ public:
 // The state of the window while a connect runs, undone however the connect ends.
 class tProbeScope {
 public:
-    tProbeScope(bool& connecting, QTimer* battery) : connecting_(connecting), battery_(battery) {
+    tProbeScope(bool& connecting, TDevicePanel& device) : connecting_(connecting), device_(device) {
         connecting_ = true;
-        battery_->stop();
+        device_.HoldBatteryPoll(true);
         qApp->installEventFilter(&blocker_);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~tProbeScope() {
         QApplication::restoreOverrideCursor();
         qApp->removeEventFilter(&blocker_);
-        battery_->start();
+        device_.HoldBatteryPoll(false);
         connecting_ = false;
     }
     tProbeScope(const tProbeScope&) = delete;
@@ -62,32 +66,24 @@ public:
 
 private:
     bool& connecting_;
-    QTimer* battery_;
+    TDevicePanel& device_;
     tInputBlocker blocker_;
 };
 }  // namespace
 
 void TfmMain::ConnectDevice() {
     if (connecting_) return;
-    tProbeScope scope(connecting_, tmBattery);
+    tProbeScope scope(connecting_, *devicePanel_);
     tDeviceConnector connector(settings_.get());
     connector.SetIdle([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
-    // The battery is shown once through whatever handler the battery timer has; emitting its
-    // signal runs exactly those handlers, and none when it has none.
-    connector.SetBatteryStep(
-        [this](tDevice&) { QMetaObject::invokeMethod(tmBattery, "timeout", Qt::DirectConnection); });
+    // The battery is shown at once, as the battery poll shows it.
+    connector.SetBatteryStep([this](tDevice&) { devicePanel_->tmBatteryTimer(); });
     const QString failure = session_->Connect(connector);
     if (!failure.isEmpty())
         ShowConnectNotice(this, ConnectFailureNotice(failure, connector.PortFailures()));
-    DevTime = session_->DevTime();
-    OffTimeElapsed = session_->DevTime();
 }
 
-void TfmMain::DisconnectDevice() {
-    session_->Disconnect();
-    DevTime = -1;
-    OffTimeElapsed = -1;
-}
+void TfmMain::DisconnectDevice() { session_->Disconnect(); }
 
 void TfmMain::acDeviceConnectExecute() {
     lostRecordKept_ = false;
@@ -104,47 +100,40 @@ void TfmMain::acDeviceConnectExecute() {
         ConnectDevice();
     }
     acDeviceConnect->setChecked(IsConnected());
+    // The device panel has sent the ranges of its lists to a ball that was found.
     if (IsConnected()) {
         StatusPanel(3)->setText(Device()->GetPortName());
-        cbAccChange();
-        cbGyroChange();
     } else {
         StatusPanel(3)->setText(LangConst(QStringLiteral("LC_CONN_NONE")));
     }
 }
 
+// The ball was let go, by the connect action or by the automatic switch-off.
+void TfmMain::BallDisconnected() {
+    acDeviceConnect->setChecked(false);
+    StatusPanel(3)->setText(LangConst(QStringLiteral("LC_CONN_NONE")));
+}
+
 void TfmMain::acDeviceStartExecute() { session_->Start(); }
 
 // Start: the window's view of a new record.
-void TfmMain::MeasurementStarted() {
-    ZeroMarkerIndex = -1;
-    CursorIndex = -1;
+// The review part forgets its markers by itself; the record filler has emptied the record.
+void TfmMain::MeasurementStarted(const tMeasurementStart& start) {
     for (double& ref : ZeroRef) ref = 0;
     lbTime->setText(QString());
-    for (TChart* chart : Charts()) PrepareLiveChart(chart);
-    // The measurement has its new time base already.
-    ClearLinkMarks();
-    ClearEventMarks();
-    ApplyStartLimits();
-    OffTimeElapsed = 0;
+    liveView_->PrepareLiveCharts();
+    liveView_->ApplyVerticalLimits(start.acc.limits, start.gyro.limits);
     openedRecord_ = false;
-    RepaintVisibleChart();
-    RefreshAnalysis();
+    liveView_->RepaintVisibleChart();
 }
 
 void TfmMain::ApplyStartLimits() {
-    ApplyVerticalLimits(session_->AccLimits(), session_->GyroLimits());
+    liveView_->ApplyVerticalLimits(session_->AccLimits(), session_->GyroLimits());
 }
 
-void TfmMain::ApplyVerticalLimits(const tAxisLimits& acc, const tAxisLimits& gyro) {
-    chAll->LeftAxis()->setRange(acc.Min, acc.Max);
-    chAll->RightAxis()->setRange(gyro.Min, gyro.Max);
-    chAccGyro->LeftAxis()->setRange(acc.Min, acc.Max);
-    chAccGyro->RightAxis()->setRange(gyro.Min, gyro.Max);
-    chAccAng->LeftAxis()->setRange(acc.Min, acc.Max);
-    chAccAng->RightAxis()->setRange(AngleLimits.Min, AngleLimits.Max);
-    chGyroAng->LeftAxis()->setRange(gyro.Min, gyro.Max);
-    chGyroAng->RightAxis()->setRange(AngleLimits.Min, AngleLimits.Max);
+// The record filler has put the chunk's samples on the record already.
+void TfmMain::ChunkDecoded(const tMeasuredChunk& chunk) {
+    for (int k = 0; k < kChannelCount; ++k) ZeroRef[k] = chunk.zeroRef[k];
 }
 
 // The check itself is the command: the drain leaves the chunks queued while it is set.
@@ -155,15 +144,7 @@ void TfmMain::acDeviceStopExecute() { StopMeasurement(); }
 void TfmMain::StopMeasurement() { session_->Stop(); }
 
 // The stream ended with every chunk on the record: the record is reviewed.
-void TfmMain::MeasurementStopped() {
-    ShowLostLines();
-    ZeroMarkerIndex = -1;
-    CursorIndex = -1;
-    lbTime->setText(QString());
-    for (TChart* chart : Charts()) EnableChartReview(chart);
-    RepaintVisibleChart();
-    RefreshAnalysis();
-}
+void TfmMain::MeasurementStopped(const tStreamEnd&) { lbTime->setText(QString()); }
 
 void TfmMain::tmStartTimer() { session_->Drain(); }
 
@@ -171,4 +152,39 @@ void TfmMain::acFileExitExecute() { close(); }
 
 void TfmMain::acViewToolBarExecute() { tlbMain->setVisible(acViewToolBar->isChecked()); }
 
-void TfmMain::acViewStatusBarExecute() { stbMain->setVisible(acViewStatusBar->isChecked()); }
+void TfmMain::acViewStatusBarExecute() {
+    linkStatus_->SetBarVisible(acViewStatusBar->isChecked());
+}
+
+void TfmMain::ResetLinkHealth() {
+    session_->ResetTimeBase();
+    linkStatus_->Clear();
+}
+
+// The measurement stopped and kept the record; the ball is gone and perhaps watched for.
+void TfmMain::BallLost(double, bool watched) {
+    lostRecordKept_ = true;
+    // While the ball is watched for, the action stays down: it cancels the watch.
+    acDeviceConnect->setChecked(watched);
+}
+
+bool TfmMain::CancelBallWatch() {
+    if (!session_->CancelWatch()) return false;
+    lostRecordKept_ = false;
+    return true;
+}
+
+void TfmMain::BallReturned(bool, const tBallInfo&) {
+    acDeviceConnect->setChecked(true);
+    lostRecordKept_ = false;
+    UpdateActions();
+}
+
+void TfmMain::MeasurementContinued(double) {
+    lbTime->setText(QString());
+    review_->EnableChartReview(false);
+    liveView_->RepaintVisibleChart();
+    // The statistics of the review before the loss no longer hold for a growing record.
+    review_->Reset();
+    UpdateActions();
+}

@@ -14,6 +14,7 @@
 #include "ui/chart.h"
 #include "ui/export_support.h"
 #include "ui/window_fixture.h"
+#include "ui/window_state.h"
 
 // One received sample line, read with the C library and scaled as the ball's units say.
 struct SentSample {
@@ -64,22 +65,23 @@ inline std::vector<SentSample> SentSamples(const QByteArray& log) {
     return samples;
 }
 
-inline void Choose(TfmMain& w, QAction* action) {
+// As a user chooses it: the window has been idle (its rules ran), then the action runs.
+inline void Choose(TfmMain& w, const char* action) {
     w.UpdateActions();
-    action->trigger();
+    Action(w, action)->trigger();
 }
 
 // Connects to the ball, records until it has sent all its lines, and stops.
 inline void RecordFromBall(WindowFixture& f, int lines) {
     TfmMain& w = f.Window();
     f.ConnectAndStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= lines; }, 60000));
-    Choose(w, w.acDeviceStop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() >= lines; }, 60000));
+    Choose(w, "acDeviceStop");
     ASSERT_FALSE(w.IsMeasuring());
 }
 
 inline QStringList ExportThroughWindow(WindowFixture& f, const QString& name) {
     SaveDialogAnswerer answer({f.Folder().Path(name)});
-    Choose(f.Window(), f.Window().acFileExport);
+    Choose(f.Window(), "acFileExport");
     return ExportLines(f.Folder().Read(name));
 }

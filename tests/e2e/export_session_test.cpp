@@ -50,14 +50,14 @@ TEST(ExportSession, WritesTheSamplesTheBallSentFromTheOriginToTheCursorAndThenTh
     // The origin near 1.5 s into the record, then the cursor near 3 s. The ball's clock runs
     // from the moment ballsim starts, so the record begins wherever Start found it.
     const double start = sent.front().time;
-    TChart* chart = w.chAccGyro;
+    TChart* chart = Child<TChart>(w, "chAccGyro");
     chart->BottomAxis()->setRange(start, start + 5);
     chart->replot();
-    Choose(w, w.acFileSetZeroMarker);
+    Choose(w, "acFileSetZeroMarker");
     ClickAtTime(chart, start + 1.5);
-    Choose(w, w.acFileSetZeroMarker);
+    Choose(w, "acFileSetZeroMarker");
     ClickAtTime(chart, start + 3.0);
-    const int zero = w.ZeroMarkerIndex, cursor = w.CursorIndex;
+    const int zero = ZeroMarkerIndex(w), cursor = CursorIndex(w);
     ASSERT_GT(zero, 0);
     ASSERT_GT(cursor, zero);
     EXPECT_NEAR(sent[static_cast<size_t>(cursor)].time, start + 3.0, 0.05);
@@ -71,10 +71,10 @@ TEST(ExportSession, WritesTheSamplesTheBallSentFromTheOriginToTheCursorAndThenTh
         ExpectRow(lines[i - zero + 1], sent[static_cast<size_t>(i)], t0, separator);
 
     // Two samples marked with the mark action: only they are written, against the origin.
-    Choose(w, w.acFileMarkPoint);
+    Choose(w, "acFileMarkPoint");
     ClickAtTime(chart, start + 2.0);
-    const int second = w.CursorIndex;
-    Choose(w, w.acFileMarkPoint);
+    const int second = CursorIndex(w);
+    Choose(w, "acFileMarkPoint");
     lines = ExportThroughWindow(f, QStringLiteral("marked.csv"));
     ASSERT_EQ(lines.size(), 3);
     ExpectRow(lines[1], sent[static_cast<size_t>(second)], t0, separator);
@@ -82,9 +82,9 @@ TEST(ExportSession, WritesTheSamplesTheBallSentFromTheOriginToTheCursorAndThenTh
 
     // The first sample cannot be marked: the action needs a cursor above 0.
     ClickAtTime(chart, start);
-    ASSERT_EQ(w.CursorIndex, 0);
+    ASSERT_EQ(CursorIndex(w), 0);
     w.UpdateActions();
-    EXPECT_FALSE(w.acFileMarkPoint->isEnabled());
+    EXPECT_FALSE(Action(w, "acFileMarkPoint")->isEnabled());
 }
 
 // Regional settings come from the environment at start, so this runs the test program again

@@ -12,7 +12,6 @@
 #include "e2e/ball_session.h"
 #include "model/journal_folder.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
 #include "support/message_box_answerer.h"
 
 namespace {
@@ -26,10 +25,10 @@ void StreamUntilKilled(const QString& dir, int lines) {
     MeasureTrace trace(dir + QStringLiteral("/trace.log"));
     TfmMain& w = f.Window();
     f.Show();
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     ASSERT_TRUE(w.IsConnected());
-    Choose(w, w.acDeviceStart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= lines; }, 120000));
+    Choose(w, "acDeviceStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() >= lines; }, 120000));
     QFile ready(dir + QStringLiteral("/ready"));
     ready.open(QIODevice::WriteOnly);
     ready.close();
@@ -45,7 +44,7 @@ TEST(JournalSession, AJournalOpenedAgainExportsAsTheLiveRecordDid) {
     TempFolder records;
     const QByteArray settings = RecordSettings(ball.Path(), records.Root());
     WindowFixture f(settings);
-    f.Window().pmZeroItems[2]->setChecked(true);
+    Action(f.Window(), "miAccZ")->setChecked(true);
     RecordFromBall(f, 280);
     const QStringList live = ExportThroughWindow(f, QStringLiteral("live.csv"));
     ASSERT_GT(live.size(), 280);
@@ -55,10 +54,10 @@ TEST(JournalSession, AJournalOpenedAgainExportsAsTheLiveRecordDid) {
 
     WindowFixture g(settings);
     g.Show();
-    ASSERT_TRUE(g.Window().OpenRecordFile(journals[0]));
+    ASSERT_TRUE(OpenRecordFile(g.Window(), journals[0]));
     EXPECT_EQ(ExportThroughWindow(g, QStringLiteral("journal.csv")), live);
     // The exported file opens to the same record as well.
-    ASSERT_TRUE(g.Window().OpenRecordFile(f.Folder().Path(QStringLiteral("live.csv"))));
+    ASSERT_TRUE(OpenRecordFile(g.Window(), f.Folder().Path(QStringLiteral("live.csv"))));
     EXPECT_EQ(ExportThroughWindow(g, QStringLiteral("again.csv")), live);
 }
 
@@ -72,9 +71,9 @@ TEST(JournalSession, AFolderThatCannotBeWrittenLeavesTheMeasurementRunningAndSay
     auto trace = std::make_unique<MeasureTrace>(f.Folder().Path(QStringLiteral("trace.log")));
     RecordFromBall(f, 60);
     trace.reset();
-    EXPECT_EQ(f.Window().StatusPanel(0)->text(), LangConst(QStringLiteral("LC_RECORD_NOT_SAVED")));
+    EXPECT_EQ(StatusPanel(f.Window(), 0)->text(), LangConst(QStringLiteral("LC_RECORD_NOT_SAVED")));
     EXPECT_TRUE(f.Folder().Read(QStringLiteral("trace.log")).contains("JOURNAL NOT SAVED: "));
-    EXPECT_EQ(f.Window().MasterSeries(0)->Count(), 60);
+    EXPECT_EQ(RecordOf(f.Window()).Count(), 60);
 }
 
 // The test program runs itself again as the child that streams; this parent kills it with
@@ -111,7 +110,7 @@ TEST(JournalAfterKill, HoldsTheLinesTheBallSentAndIsRestoredSampleForSample) {
     const QStringList journals = JournalsOf(dir.Path(QStringLiteral("records")));
     ASSERT_EQ(journals.size(), 1);
     EXPECT_FALSE(JournalIsSettled(journals[0]));
-    tVectorRecord journal;
+    tRecord journal;
     tRecordInfo info;
     ASSERT_FALSE(ReadRecordFile(journals[0], journal, info));
     // At most the last five seconds are missing, at the rate the ball sent, and one chunk.
@@ -124,17 +123,18 @@ TEST(JournalAfterKill, HoldsTheLinesTheBallSentAndIsRestoredSampleForSample) {
     WindowFixture f(RecordSettings(QString(), dir.Path(QStringLiteral("records"))));
     TfmMain& w = f.Window();
     f.Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > 0; }, 10000));
     ASSERT_EQ(answer.seen().size(), 1);
     EXPECT_EQ(answer.seen()[0].title, LoadStr(20003));
-    ASSERT_EQ(w.MasterSeries(0)->Count(), journal.Count());
+    const auto& record = RecordOf(w);
+    ASSERT_EQ(record.Count(), journal.Count());
     for (int i = 0; i < journal.Count(); ++i) {
         const SentSample& s = sent[size_t(i)];
-        ASSERT_NEAR(w.MasterSeries(0)->Points()->TimeAt(i), s.time, 1e-6) << i;
+        ASSERT_NEAR(record.Time(i), s.time, 1e-6) << i;
         for (int k = 0; k < kChannelCount; ++k)
-            ASSERT_NEAR(w.MasterSeries(k)->Points()->ValueAt(i), s.value[k], 1e-9) << i << " " << k;
+            ASSERT_NEAR(record.Value(k, i), s.value[k], 1e-9) << i << " " << k;
     }
     w.UpdateActions();
-    EXPECT_TRUE(w.acFileExport->isEnabled());
+    EXPECT_TRUE(Action(w, "acFileExport")->isEnabled());
     EXPECT_TRUE(JournalIsSettled(journals[0]));
 }

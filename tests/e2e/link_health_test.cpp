@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTableWidget>
 #include <memory>
 
 #include "app/log_file.h"
@@ -13,7 +14,6 @@
 #include "device/measure_thread.h"
 #include "ui/chart.h"
 #include "ui/export_support.h"
-#include "ui/statistics_panel.h"
 #include "ui/window_fixture.h"
 
 namespace {
@@ -31,9 +31,9 @@ private:
     tLogFile log_;
 };
 
-void Choose(TfmMain& w, QAction* action) {
+void Choose(TfmMain& w, const char* action) {
     w.UpdateActions();
-    action->trigger();
+    Action(w, action)->trigger();
 }
 
 QByteArray LinkSettings(const QString& port, int lostTimeoutMs) {
@@ -43,9 +43,9 @@ QByteArray LinkSettings(const QString& port, int lostTimeoutMs) {
 
 // The first time at which the master record does not rise, or -1.
 int FirstTimeNotRising(TfmMain& w) {
-    const tSeriesData& points = *w.MasterSeries(0)->Points();
-    for (int i = 1; i < w.MasterSeries(0)->Count(); ++i)
-        if (!(points.TimeAt(i) > points.TimeAt(i - 1))) return i;
+    const auto& record = RecordOf(w);
+    for (int i = 1; i < record.Count(); ++i)
+        if (!(record.Time(i) > record.Time(i - 1))) return i;
     return -1;
 }
 }  // namespace
@@ -67,26 +67,25 @@ TEST(LinkHealth, AnUnpluggedBallIsNoticedAndItsReturnWithANewClockContinuesTheRe
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsConnected(); }, 20000));
     EXPECT_FALSE(w.IsMeasuring());
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 150);
-    EXPECT_EQ(w.StatusPanel(3)->text(), LangConst(QStringLiteral("LC_LINK_LOST")));
-    EXPECT_TRUE(w.lbLinkNotice->isVisible());
-    EXPECT_TRUE(w.IsWatchingForBall());
-    EXPECT_TRUE(w.acDeviceConnect->isChecked());
+    EXPECT_EQ(RecordOf(w).Count(), 150);
+    EXPECT_EQ(StatusPanel(w, 3)->text(), LangConst(QStringLiteral("LC_LINK_LOST")));
+    EXPECT_TRUE(Child<QLabel>(w, "lbLinkNotice")->isVisible());
+    EXPECT_TRUE(w.Measurement().IsWatchingForBall());
+    EXPECT_TRUE(Action(w, "acDeviceConnect")->isChecked());
 
     // In review the statistics covered the kept record; the continued stream has none yet.
-    EXPECT_GT(w.pnStatistics->sgStatistics->rowCount(), 0);
+    EXPECT_GT(Child<QTableWidget>(w, "sgStatistics")->rowCount(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsMeasuring(); }, 20000));
-    EXPECT_EQ(w.StatusPanel(3)->text(), link);
-    EXPECT_EQ(w.pnStatistics->sgStatistics->rowCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > 250; }, 20000));
-    Choose(w, w.acDeviceStop);
+    EXPECT_EQ(StatusPanel(w, 3)->text(), link);
+    EXPECT_EQ(Child<QTableWidget>(w, "sgStatistics")->rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > 250; }, 20000));
+    Choose(w, "acDeviceStop");
     EXPECT_EQ(FirstTimeNotRising(w), -1);
-    EXPECT_EQ(w.TimeMarks().GapCount(), 1);
-    EXPECT_EQ(w.TimeMarks().RestartCount(), 0);
-    EXPECT_EQ(w.SampleClock().LostLines(), 0);
+    EXPECT_EQ(TimeMarks(w).GapCount(), 1);
+    EXPECT_EQ(TimeMarks(w).RestartCount(), 0);
+    EXPECT_EQ(w.Measurement().Clock().LostLines(), 0);
     // The gap lies between the last sample before the loss and the first after the return.
-    const tSeriesData& points = *w.MasterSeries(0)->Points();
-    EXPECT_GT(points.TimeAt(150) - points.TimeAt(149), 1.0);
+    EXPECT_GT(RecordOf(w).Time(150) - RecordOf(w).Time(149), 1.0);
     const QByteArray text = f.Folder().Read(QStringLiteral("mirelvane.log"));
     for (const char* event : {"LINK loss: ", "LINK reconnect: ", "LINK gap: "})
         EXPECT_EQ(text.count(event), 1) << event;
@@ -102,20 +101,20 @@ TEST(LinkHealth, ABallThatFallsSilentWhilePausedKeepsItsLinesAndDisconnectEndsTh
     LinkLog log(f.Folder().Path(QStringLiteral("mirelvane.log")));
     TfmMain& w = f.Window();
     f.ConnectAndStart();
-    Choose(w, w.acDevicePause);
-    ASSERT_TRUE(w.acDevicePause->isChecked());
+    Choose(w, "acDevicePause");
+    ASSERT_TRUE(Action(w, "acDevicePause")->isChecked());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsConnected(); }, 20000));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 120);
-    ASSERT_TRUE(w.IsWatchingForBall());
+    EXPECT_EQ(RecordOf(w).Count(), 120);
+    ASSERT_TRUE(w.Measurement().IsWatchingForBall());
     w.UpdateActions();
-    EXPECT_TRUE(w.acFileExport->isEnabled());
+    EXPECT_TRUE(Action(w, "acFileExport")->isEnabled());
 
-    Choose(w, w.acDeviceConnect);
-    EXPECT_FALSE(w.IsWatchingForBall());
+    Choose(w, "acDeviceConnect");
+    EXPECT_FALSE(w.Measurement().IsWatchingForBall());
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_FALSE(w.acDeviceConnect->isChecked());
-    EXPECT_EQ(w.StatusPanel(3)->text(), LangConst(QStringLiteral("LC_CONN_NONE")));
+    EXPECT_FALSE(Action(w, "acDeviceConnect")->isChecked());
+    EXPECT_EQ(StatusPanel(w, 3)->text(), LangConst(QStringLiteral("LC_CONN_NONE")));
     const QByteArray text = f.Folder().Read(QStringLiteral("mirelvane.log"));
     EXPECT_TRUE(text.contains("LINK loss: ")) << text.right(2000).constData();
     EXPECT_TRUE(text.contains("no byte for 600 ms"));
@@ -132,24 +131,25 @@ TEST(LinkHealth, ARestartOfTheBallAndAStopBehindABacklogKeepEverySampleInRisingT
     WindowFixture f(LinkSettings(ball.Path(), 0));
     TfmMain& w = f.Window();
     f.ConnectAndStart();
-    Choose(w, w.acDevicePause);
+    Choose(w, "acDevicePause");
     const tMeasureThread* thread = w.Device()->MeasureThread();
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread->LinesRead() >= 3000; }, 60000));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 0);
-    Choose(w, w.acDeviceStop);
+    EXPECT_EQ(RecordOf(w).Count(), 0);
+    Choose(w, "acDeviceStop");
     ASSERT_FALSE(w.IsMeasuring());
 
-    EXPECT_EQ(w.TimeMarks().RestartCount(), 1);
-    EXPECT_EQ(w.SampleClock().LostLines(), 0);
-    EXPECT_TRUE(w.lbLinkNotice->isVisible());
-    EXPECT_TRUE(w.lbLinkNotice->text().startsWith(
+    EXPECT_EQ(TimeMarks(w).RestartCount(), 1);
+    EXPECT_EQ(w.Measurement().Clock().LostLines(), 0);
+    const QLabel* notice = Child<QLabel>(w, "lbLinkNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(
         LangConst(QStringLiteral("LC_BALL_RESTART_NOTICE")).section(u'%', 0, 0)));
-    for (TChart* chart : w.Charts())
+    for (TChart* chart : Charts(w))
         EXPECT_EQ(chart->findChildren<QCPItemStraightLine*>(QStringLiteral("restartMark")).size(),
                   1);
 
     SaveDialogAnswerer answer({f.Folder().Path(QStringLiteral("all.csv"))});
-    Choose(w, w.acFileExport);
+    Choose(w, "acFileExport");
     const QStringList rows = ExportLines(f.Folder().Read(QStringLiteral("all.csv")));
     ASSERT_EQ(rows.size(), 1 + 3000);
     // One ball period from row to row, across the restart too: every line, in the order sent.

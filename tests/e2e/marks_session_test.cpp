@@ -7,11 +7,11 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "device/ballsim_process.h"
 #include "e2e/ball_session.h"
 #include "model/journal_folder.h"
-#include "ui/chart_record.h"
 #include "ui/event_mark_layer.h"
 
 namespace {
@@ -46,13 +46,13 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
     WindowFixture f(settings);
     TfmMain& w = f.Window();
     f.ConnectAndStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= 40; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() >= 40; }, 30000));
 
     w.UpdateActions();
     QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
-    ASSERT_EQ(w.EventMarks().Count(), 1);
-    const int marked = w.MasterSeries(0)->Count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > marked + 20; }, 30000));
+    ASSERT_EQ(EventMarks(w).Count(), 1);
+    const int marked = RecordOf(w).Count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > marked + 20; }, 30000));
     // The label is asked for while the samples keep coming.
     QTest::keyClick(&w, Qt::Key_L, Qt::AltModifier);
     QInputDialog* dialog = nullptr;
@@ -60,39 +60,41 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
         dialog = w.findChild<QInputDialog*>(QStringLiteral("dlgMarkLabel"));
         return dialog && dialog->isVisible();
     }));
-    const int before = w.MasterSeries(0)->Count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > before + 10; }, 30000));
+    const int before = RecordOf(w).Count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > before + 10; }, 30000));
     dialog->setTextValue(QStringLiteral("stimulus\tone"));
     dialog->accept();
-    Choose(w, w.acDevicePause);
-    Choose(w, w.acDeviceMark);
-    Choose(w, w.acDevicePause);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= 240; }, 60000));
-    Choose(w, w.acDeviceStop);
+    Choose(w, "acDevicePause");
+    Choose(w, "acDeviceMark");
+    Choose(w, "acDevicePause");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() >= 240; }, 60000));
+    Choose(w, "acDeviceStop");
 
-    ASSERT_EQ(w.lwEventMarks->count(), 3);
-    const std::vector<tEventMark> marks = w.EventMarks().All();
+    QListWidget* list = Child<QListWidget>(w, "lwEventMarks");
+    ASSERT_EQ(list->count(), 3);
+    const std::vector<tEventMark> marks = EventMarks(w).All();
     EXPECT_EQ(marks[0].label, QStringLiteral("1"));
     EXPECT_EQ(marks[1].label, QStringLiteral("stimulus one"));
     EXPECT_EQ(marks[2].label, QStringLiteral("3"));
-    EXPECT_EQ(w.RecentMarkLabels().value(0), QStringLiteral("stimulus one"));
-    for (TChart* chart : w.Charts())
+    EXPECT_EQ(RecentMarkLabels(w).value(0), QStringLiteral("stimulus one"));
+    for (TChart* chart : Charts(w))
         EXPECT_EQ(chart->findChildren<QCPLayerable*>(QStringLiteral("eventMarks")).size(), 1);
-    w.chAccGyro->replot(QCustomPlot::rpImmediateRefresh);
-    EXPECT_GT(PixelsOf(w.chAccGyro->toPixmap().toImage(), TEventMarkLayer::kColour), 100);
+    TChart* chart = Child<TChart>(w, "chAccGyro");
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_GT(PixelsOf(chart->toPixmap().toImage(), TEventMarkLayer::kColour), 100);
 
     // The first mark is the origin, the second the cursor: the span between two events.
-    QListWidgetItem* first = w.lwEventMarks->item(0);
+    QListWidgetItem* first = list->item(0);
     ChooseInNextMenu(LangConst(QStringLiteral("LC_MARK_ORIGIN")));
-    w.lwEventMarks->setCurrentItem(first);
-    QMetaObject::invokeMethod(w.lwEventMarks, "customContextMenuRequested",
-                              Q_ARG(QPoint, w.lwEventMarks->visualItemRect(first).center()));
-    emit w.lwEventMarks->itemActivated(w.lwEventMarks->item(1));
-    const tChartRecord record(w.chAll);
-    ASSERT_GE(w.ZeroMarkerIndex, 0);
-    ASSERT_GE(w.CursorIndex, 0);
-    EXPECT_NEAR(record.Time(w.ZeroMarkerIndex), marks[0].at, 0.011);
-    EXPECT_NEAR(record.Time(w.CursorIndex), marks[1].at, 0.011);
+    list->setCurrentItem(first);
+    QMetaObject::invokeMethod(list, "customContextMenuRequested",
+                              Q_ARG(QPoint, list->visualItemRect(first).center()));
+    emit list->itemActivated(list->item(1));
+    const auto& record = RecordOf(w);
+    ASSERT_GE(ZeroMarkerIndex(w), 0);
+    ASSERT_GE(CursorIndex(w), 0);
+    EXPECT_NEAR(record.Time(ZeroMarkerIndex(w)), marks[0].at, 0.011);
+    EXPECT_NEAR(record.Time(CursorIndex(w)), marks[1].at, 0.011);
 
     // Beside the export, in its own encoding and on its axis; the export itself as before.
     DecimalSeparatorScope comma{u','};
@@ -102,7 +104,7 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
     ASSERT_EQ(events.size(), 5);
     EXPECT_EQ(events[0], "onset\tlabel\r");
     EXPECT_TRUE(events[2].endsWith("\tstimulus one\r"));
-    const double origin = record.Time(w.ZeroMarkerIndex);
+    const double origin = record.Time(ZeroMarkerIndex(w));
     const QList<QByteArray> firstRow = events[1].trimmed().split('\t');
     ASSERT_EQ(firstRow.size(), 2);
     EXPECT_EQ(firstRow[1], "1");
@@ -113,8 +115,8 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
     g.Show();
     const QStringList journals = JournalsOf(records.Root());
     ASSERT_EQ(journals.size(), 1);
-    ASSERT_TRUE(g.Window().OpenRecordFile(journals[0]));
-    ASSERT_EQ(g.Window().EventMarks().Count(), 3);
-    EXPECT_EQ(g.Window().EventMarks().All()[1].label, QStringLiteral("stimulus one"));
-    EXPECT_NEAR(g.Window().EventMarks().All()[2].at, marks[2].at, 0.0005);
+    ASSERT_TRUE(OpenRecordFile(g.Window(), journals[0]));
+    ASSERT_EQ(EventMarks(g.Window()).Count(), 3);
+    EXPECT_EQ(EventMarks(g.Window()).All()[1].label, QStringLiteral("stimulus one"));
+    EXPECT_NEAR(EventMarks(g.Window()).All()[2].at, marks[2].at, 0.0005);
 }

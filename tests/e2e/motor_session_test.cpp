@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "controls/slim_track_bar.h"
+#include "model/record.h"
 #include "support/message_box_answerer.h"
 #include "ui/chart.h"
 #include "ui/motor_wired_window.h"
@@ -19,9 +20,10 @@ QPoint PointOf(const TSlimTrackBar& bar, int position) {
 }
 
 void Impulse(TfmMain& w, const char* power, const char* duration) {
-    w.vlePulse->SetValueAt(0, QLatin1String(power));
-    w.vlePulse->SetValueAt(1, QLatin1String(duration));
-    QTest::mouseClick(w.bbPulse, Qt::LeftButton);
+    auto& pulse = Component<TValueListEditor>(w, "vlePulse");
+    pulse.SetValueAt(0, QLatin1String(power));
+    pulse.SetValueAt(1, QLatin1String(duration));
+    QTest::mouseClick(&Component<QPushButton>(w, "bbPulse"), Qt::LeftButton);
 }
 
 // The window's own timers run, but the battery poll stays off the wire.
@@ -43,16 +45,16 @@ TEST(MotorSession, PowerImpulseAndCalibrationsGoOutAsTheirExactBytesInAndOutOfAM
 
     ww.Choose(w.acDeviceCalibrate);
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-    TSlimTrackBar& bar = *w.trMotor;
+    TSlimTrackBar& bar = Component<TSlimTrackBar>(w, "trMotor");
     QTest::mousePress(&bar, Qt::LeftButton, {}, PointOf(bar, 100));
     QTest::mouseMove(&bar, PointOf(bar, 101));
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, PointOf(bar, 101));
     Impulse(w, "200", "1500");
     ASSERT_TRUE(wire.WaitFor("P M1:200*1500\r\n"));
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 101 ед."));
+    EXPECT_EQ(Component<QLabel>(w, "lbMotor").text(), QStringLiteral("Мощность: 101 ед."));
 
     ww.Choose(w.acDeviceStart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > 10; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Record().Count() > 10; }, 20000));
     bar.SetPosition(30);
     ASSERT_TRUE(wire.WaitFor("P M1:30*0\r\n"));
     Impulse(w, "255", "2000");
@@ -78,7 +80,7 @@ TEST(MotorSession, AStreamingBallIsStoppedAndDisconnectedWhenItsTimeRunsOutBlink
     ASSERT_TRUE(wire.WaitFor("S\r\n"));
     wire.Mark();
     // Five seconds before the end, rather than a whole minute of ticks.
-    w.OffTimeElapsed = 55000;
+    ww.Panel().OffTimeElapsed = 55000;
 
     bool sawText = false, sawBlank = false, sawBlankAfterText = false;
     const bool ended = QTest::qWaitFor(
@@ -97,7 +99,7 @@ TEST(MotorSession, AStreamingBallIsStoppedAndDisconnectedWhenItsTimeRunsOutBlink
     EXPECT_FALSE(w.IsMeasuring());
     EXPECT_FALSE(w.tmStart->isActive());
     EXPECT_EQ(w.StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
-    EXPECT_GT(w.MasterSeries(0)->Count(), 0);
+    EXPECT_GT(w.Record().Count(), 0);
     EXPECT_EQ(wire.SinceMark(), QByteArray("T\r\n"));
     EXPECT_TRUE(ww.Ball().Errors().contains("stream stopped"));
 }

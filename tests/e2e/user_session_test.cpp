@@ -61,30 +61,31 @@ TEST(UserSession, ShortcutsConnectStartPauseResumeAndStopWithoutLosingASample) {
 
     Press(w, Qt::Key_C);
     ASSERT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.StatusPanel(3)->text(), ball.Path());
+    EXPECT_EQ(StatusPanel(w, 3)->text(), ball.Path());
     Press(w, Qt::Key_S);
     ASSERT_TRUE(w.IsMeasuring());
-    for (QWidget* page : {w.tsAccGyro, w.tsAccAng, w.tsGyroAng}) {
-        w.pcChart->setCurrentWidget(page);
-        const int seen = w.MasterSeries(0)->Count();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > seen + 20; }, 20000));
+    for (const char* page : {"tsAccGyro", "tsAccAng", "tsGyroAng"}) {
+        Child<QTabWidget>(w, "pcChart")->setCurrentWidget(Child<QWidget>(w, page));
+        const int seen = RecordOf(w).Count();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > seen + 20; }, 20000));
     }
-    EXPECT_FALSE(w.vleData->Value(QStringLiteral("az, м/с^2")).isEmpty());
+    EXPECT_FALSE(
+        Child<TValueListEditor>(w, "vleData")->Value(QStringLiteral("az, м/с^2")).isEmpty());
 
     Press(w, Qt::Key_P);
-    EXPECT_TRUE(w.acDevicePause->isChecked());
-    const int atPause = w.MasterSeries(0)->Count();
+    EXPECT_TRUE(Action(w, "acDevicePause")->isChecked());
+    const int atPause = RecordOf(w).Count();
     ASSERT_TRUE(WindowFixture::WaitForHeldChunks(w, 8));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), atPause);
+    EXPECT_EQ(RecordOf(w).Count(), atPause);
     Press(w, Qt::Key_P);
-    EXPECT_FALSE(w.acDevicePause->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > atPause; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= 780; }, 30000));
+    EXPECT_FALSE(Action(w, "acDevicePause")->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > atPause; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() >= 780; }, 30000));
     Press(w, Qt::Key_T);
     EXPECT_FALSE(w.IsMeasuring());
-    const int recorded = w.MasterSeries(0)->Count();
-    for (TChart* chart : {w.chAccGyro, w.chAccAng, w.chGyroAng})
-        EXPECT_EQ(chart->Series(5)->Count(), recorded) << chart->objectName().toStdString();
+    const int recorded = RecordOf(w).Count();
+    for (const char* chart : {"chAccGyro", "chAccAng", "chGyroAng"})
+        EXPECT_EQ(SeriesSampleCount(Child<TChart>(w, chart)->Series(5)), recorded) << chart;
     f.Close();
     log.End();
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "main/main_routine.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,10 +21,10 @@
 #include "device/ballsim_process.h"
 #include "device/device.h"
 #include "device/measure_thread.h"
-#include "main/main_routine.h"
-#include "model/journal_folder.h"
 #include "model/channels.h"
+#include "model/journal_folder.h"
 #include "support/environment.h"
+#include "support/find_child.h"
 #include "support/message_box_answerer.h"
 #include "support/temp_folder.h"
 #include "ui/mainfm.h"
@@ -134,9 +135,9 @@ TEST_F(MainRoutineTest, ASigtermEndsTheMeasurementWithEveryLineReadAndTheLogsSto
         busy = true;
         w->UpdateActions();
         if (!w->IsConnected()) {
-            w->acDeviceConnect->trigger();
+            Action(*w, "acDeviceConnect")->trigger();
         } else if (!w->IsMeasuring()) {
-            w->acDeviceStart->trigger();
+            Action(*w, "acDeviceStart")->trigger();
         } else if (w->Device()->MeasureThread()->LinesRead() >= 200) {
             signalled = true;
             ::kill(::getpid(), SIGTERM);

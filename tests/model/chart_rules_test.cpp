@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <random>
 
-#include "model/vector_record.h"
+#include "plain_record.h"
 #include "qt_printers.h"
 
 namespace {
 
-tVectorRecord RecordAt(std::initializer_list<double> times) {
-    tVectorRecord record;
+tPlainRecord RecordAt(std::initializer_list<double> times) {
+    tPlainRecord record;
     const double values[kChannelCount] = {};
     for (const double t : times) record.Append(t, values);
     return record;
@@ -29,7 +30,7 @@ int NearestByScan(const tRecordView& record, double time) {
 }  // namespace
 
 TEST(NearestSample, PicksTheLowestIndexOfEquallyNearSamples) {
-    const tVectorRecord record = RecordAt({0.0, 1.0, 2.0, 2.0, 3.0});
+    const tPlainRecord record = RecordAt({0.0, 1.0, 2.0, 2.0, 3.0});
     EXPECT_EQ(NearestSampleIndex(record, 0.5), 0);
     EXPECT_EQ(NearestSampleIndex(record, 1.5), 1);
     EXPECT_EQ(NearestSampleIndex(record, 2.1), 2);
@@ -44,7 +45,7 @@ TEST(NearestSample, AgreesWithTheLinearScanOnRandomRecords) {
     for (int round = 0; round < 400; ++round) {
         // Coarse steps give equal times and exact ties; fine ones ties by rounding.
         const double step = round % 3 == 0 ? 0.5 : round % 3 == 1 ? 0.01 : 1e-9;
-        tVectorRecord record;
+        tPlainRecord record;
         const double values[kChannelCount] = {};
         double t = static_cast<double>(rng() % 100) * step - 20 * step;
         for (int i = 2 + static_cast<int>(rng() % 200); i > 0; --i) {
@@ -84,7 +85,7 @@ TEST(TimeAxis, ShowsHalfAWindowFromTheLastFullWindowWhenShowAllEnds) {
 }
 
 TEST(Markers, AreDrawnForRecordedSamplesWithinTheAxisBoundsIncluded) {
-    const tVectorRecord record = RecordAt({10, 20, 30, 40});
+    const tPlainRecord record = RecordAt({10, 20, 30, 40});
     EXPECT_TRUE(MarkerDrawn(record, 1, {20, 30}));
     EXPECT_TRUE(MarkerDrawn(record, 2, {20, 30}));
     EXPECT_FALSE(MarkerDrawn(record, 0, {20, 30}));
@@ -94,7 +95,7 @@ TEST(Markers, AreDrawnForRecordedSamplesWithinTheAxisBoundsIncluded) {
 }
 
 TEST(TimeRows, ShowTheCursorTimeAgainstTheOriginOrZero) {
-    const tVectorRecord record = RecordAt({0.5, 1.25, 2.0625, 3.0});
+    const tPlainRecord record = RecordAt({0.5, 1.25, 2.0625, 3.0});
     const auto plain = TimeRowTexts(record, -1, 2, u',');
     ASSERT_TRUE(plain);
     EXPECT_EQ(QStringList({plain->t0, plain->t, plain->dt}),

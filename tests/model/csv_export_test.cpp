@@ -10,8 +10,8 @@
 
 #include <QStringList>
 
-#include "model/vector_record.h"
 #include "model/windows1251.h"
+#include "plain_record.h"
 #include "qt_printers.h"
 #include "support/temp_folder.h"
 
@@ -34,7 +34,7 @@ QString DecodeWithLibrary(QByteArray bytes) {
 const char* const kFullHeader = "t\tax\tay\taz\twx\twy\twz\tфx\tфy\tфz";
 
 struct ExportFile : ::testing::Test {
-    tVectorRecord record;
+    tPlainRecord record;
     tMarkSet marks[kChannelCount];
     tExportSource source;
     TempFolder folder;
@@ -147,7 +147,7 @@ TEST_F(ExportFile, WritesOnlyVisibleChannelsUnderTheCurrentNames) {
 
 TEST_F(ExportFile, WritesNothingForAnEmptyRecordOrMarkersBeyondIt) {
     folder.Write(QStringLiteral("out.csv"), "old");
-    tVectorRecord empty;
+    tPlainRecord empty;
     source.record = &empty;
     EXPECT_EQ(Lines(), QStringList{QString::fromUtf8("Нет данных для экспорта.")});
     source.ZeroMarkerIndex = source.CursorIndex = 0;  // before the first measurement
@@ -189,7 +189,7 @@ TEST_F(ExportFile, ReportsFailuresAndKeepsTheOldFile) {
 
 TEST_F(ExportFile, ReportsItsProgressUpToTheFileInPlace) {
     // Enough rows for several pieces of the file.
-    tVectorRecord longer;
+    tPlainRecord longer;
     for (int i = 0; i < 40000; ++i) {
         double values[kChannelCount];
         for (int k = 0; k < kChannelCount; ++k) values[k] = (k - 4) * i / 7.0;

@@ -13,8 +13,9 @@
 #include <new>
 
 #include "model/journal_folder.h"
+#include "model/record.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
+#include "model/sample_decoder.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::unique_ptr<tRecordJournal> WriteJournal(const TempFolder& folder) {
     return journal;
 }
 
-tRecordError Read(const QByteArray& bytes, tRecordInfo& info, tVectorRecord& sink,
+tRecordError Read(const QByteArray& bytes, tRecordInfo& info, tRecord& sink,
                   const tRecordLimits& limits = {}) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -87,13 +88,13 @@ TEST(RecordJournal, ReadsBackTheRecordTheDecoderMadeOfTheSameChunks) {
 
     tSampleDecoder decoder;
     decoder.SetRelative(2, true);
-    tVectorRecord live;
+    tRecord live;
     for (const QByteArray& chunk : Chunks())
         for (const tSample& s :
              decoder.DecodeChunk(chunk.data(), chunk.size(), live.Count()).samples)
             live.Append(s);
 
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     ASSERT_FALSE(ReadRecordFile(path, sink, info));
     EXPECT_EQ(info.kind, tRecordInfo::Journal);
@@ -138,7 +139,7 @@ TEST(RecordJournal, ACrashedJournalIsFoundRestoredWithoutItsHalfLineAndOfferedOn
         JournalHeaderText(Header()) + JournalEventLine({}, QStringLiteral("stop"), QString()));
 
     EXPECT_EQ(FindCrashedJournal(folder.Root()), path);
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     ASSERT_FALSE(ReadRecordFile(path, sink, info));
     EXPECT_FALSE(info.stopped);
@@ -147,7 +148,7 @@ TEST(RecordJournal, ACrashedJournalIsFoundRestoredWithoutItsHalfLineAndOfferedOn
 
     ASSERT_TRUE(MarkJournalAnswered(path, false));
     EXPECT_EQ(FindCrashedJournal(folder.Root()), QString());
-    tVectorRecord again;
+    tRecord again;
     ASSERT_FALSE(ReadRecordFile(path, again, info));
     EXPECT_FALSE(info.cutTail);
     EXPECT_EQ(again.Count(), 20);
@@ -196,14 +197,15 @@ TEST(RecordJournal, KeepsTheNewestJournalsAndNeverTheCurrentOne) {
 TEST(RecordReader, ReadsExportedFilesWithEitherDecimalSeparator) {
     // cp1251: "ф" is 0xF4.
     const QByteArray file = "t\tax\t\xF4x\r\n-0,500\t1,25\t-3,00\r\n0.000\t2.50\t90.00\r\n";
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     ASSERT_FALSE(Read(file, info, sink));
     EXPECT_EQ(info.kind, tRecordInfo::Export);
     EXPECT_EQ(info.channels, std::bitset<kChannelCount>("001000001"));
     ASSERT_EQ(sink.Count(), 2);
     EXPECT_DOUBLE_EQ(sink.Time(0), -0.5);
-    EXPECT_DOUBLE_EQ(sink.Value(0, 0), 1.25);
+    // The record keeps a value as a float: exact to a float's precision, far below the digits.
+    EXPECT_FLOAT_EQ(sink.Value(0, 0), 1.25);
     EXPECT_DOUBLE_EQ(sink.Value(6, 1), 90.0);
     EXPECT_EQ(sink.Value(3, 1), 0);
     // A file that lost its CRs in an editor is still one line per row.
@@ -235,13 +237,14 @@ TEST(RecordReader, RefusesBadInputNamingTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tVectorRecord sink;
+        tRecord sink;
         tRecordInfo info;
         const tRecordError error = Read(c.bytes, info, sink);
         EXPECT_EQ(error.kind, c.kind);
         EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(sink.Count(), 0);  // no half record, though rows came before the error
     }
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     EXPECT_EQ(Read(header + row, info, sink, {50, 4096}).kind, tRecordError::TooLarge);
     const QString message =
@@ -252,12 +255,9 @@ TEST(RecordReader, RefusesBadInputNamingTheLine) {
 
 namespace {
 // Keeps what a reader hands over beyond the samples: the sizes it expects.
-class tExpectingSink : public tVectorRecord {
+class tExpectingSink : public tRecord {
 public:
-    void Expect(int samples) override {
-        expected.push_back(samples);
-        tVectorRecord::Expect(std::min(samples, 1 << 16));
-    }
+    void Expect(int samples) override { expected.push_back(samples); }
     std::vector<int> expected;
 };
 
@@ -308,8 +308,10 @@ TEST(RecordReader, KeepsTheMarksAndClockPointsThatMakeSense) {
     for (const char* clock : {"1.500 100.000000 1800000000.000000", "nan 101.0 1800000001.0",
                               "2.5 inf 1.0", "3.5 1e13 1.0", "4.5 103.0", "5.5 104.0 1.0 9"})
         journal += event("clock", clock);
+    journal += event("gap", "from 1.250 s to 4.000 s") + event("gap", "from nan s to 5.000 s") +
+               event("restart", "at 4.000 s") + event("restart", "at s");
     journal += SampleLine(1) + "\r\n" + event("clock", "6.500 105.000000 1800000005.000000");
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     ASSERT_FALSE(Read(journal, info, sink));
     const std::vector<tEventMark>& marks = info.marks.All();
@@ -321,6 +323,13 @@ TEST(RecordReader, KeepsTheMarksAndClockPointsThatMakeSense) {
     EXPECT_EQ(info.clock[0].samples, 1);
     EXPECT_DOUBLE_EQ(info.clock[1].monotonic, 105.0);
     EXPECT_EQ(info.clock[1].samples, 2);
+    // Read into a record, the journal gives what the measurement's record held.
+    EXPECT_EQ(sink.EventMarks().All().size(), 2u);
+    EXPECT_EQ(sink.EventMarks().NextNumber(), 6);
+    ASSERT_EQ(sink.Gaps().size(), 1u);
+    EXPECT_EQ(sink.Gaps()[0].from, 1.25);
+    EXPECT_EQ(sink.Gaps()[0].to, 4.0);
+    EXPECT_EQ(sink.Restarts(), std::vector<double>{4.0});
 }
 
 TEST(RecordReader, ReadsTheExportsOfSeveralBallsLeavingOutColumnsBesideTheChannels) {
@@ -349,7 +358,7 @@ TEST(RecordReader, ReadsTheExportsOfSeveralBallsLeavingOutColumnsBesideTheChanne
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tVectorRecord sink;
+        tRecord sink;
         tRecordInfo info;
         const tRecordError error = Read(c.bytes, info, sink);
         ASSERT_FALSE(error) << error.kind << " at " << error.line;
@@ -359,18 +368,18 @@ TEST(RecordReader, ReadsTheExportsOfSeveralBallsLeavingOutColumnsBesideTheChanne
         EXPECT_DOUBLE_EQ(sink.Time(1), c.time);
         int last = kChannelCount - 1;
         while (!c.channels[size_t(last)]) --last;
-        EXPECT_DOUBLE_EQ(sink.Value(last, 1), c.value);
+        EXPECT_FLOAT_EQ(sink.Value(last, 1), c.value);
     }
     // Still not records: no channel at all, an unknown column beside fewer than nine, a column
     // without a name, a row without its shared time.
     const QByteArray refused[] = {"t\tt_host\r\n0,0\t0,0\r\n", "t\tax\tnote\r\n0,0\t1,0\tx\r\n",
                                   "t\tax\t\tt_host\r\n0,0\t1,0\t\t0,0\r\n"};
     for (const QByteArray& bytes : refused) {
-        tVectorRecord sink;
+        tRecord sink;
         tRecordInfo info;
         EXPECT_EQ(Read(bytes, info, sink).kind, tRecordError::WrongHeader) << bytes.constData();
     }
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     const tRecordError error = Read("t\tax\tt_host\r\n0,0\t1,0\t0,0\r\n0,1\t1,0\r\n", info, sink);
     EXPECT_EQ(error.kind, tRecordError::BadValue);

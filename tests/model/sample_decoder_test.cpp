@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/log_file.h"
-#include "model/vector_record.h"
 #include "qt_printers.h"
 #include "support/temp_folder.h"
 
@@ -127,18 +126,4 @@ TEST(SampleDecoder, LogsReceivedLinesAndPacketErrorsInOrder) {
     lines.removeAll(QString());
     ASSERT_EQ(lines.size(), expected.size()) << lines.join(u'|').toStdString();
     for (int i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(u' ' + expected[i])) << i;
-}
-
-TEST(VectorRecord, InsertsAnEarlierTimeAfterTheLastSampleNotAboveIt) {
-    tVectorRecord record;
-    for (const double t : {1.0, 3.0, 1.0, 0.5}) {
-        const double values[kChannelCount] = {t * 10 + record.Count()};
-        record.Append(t, values);
-    }
-    ASSERT_EQ(record.Count(), 4);
-    EXPECT_EQ(record.Time(0), 0.5);
-    EXPECT_EQ(record.Value(0, 0), 8);
-    EXPECT_EQ(record.Value(0, 1), 10);
-    EXPECT_EQ(record.Value(0, 2), 12);
-    EXPECT_EQ(record.Value(0, 3), 31);
 }

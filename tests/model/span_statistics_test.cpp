@@ -5,8 +5,9 @@
 #include <cmath>
 #include <random>
 
+#include "model/record.h"
 #include "model/statistics_file.h"
-#include "model/vector_record.h"
+#include "plain_record.h"
 #include "qt_printers.h"
 
 namespace {
@@ -58,10 +59,10 @@ void ExpectMatches(const tChannelStatistics& s, const TwoPass& o, int count) {
     ExpectClose(s.rate, o.rate, scale);
 }
 
-tVectorRecord RandomRecord(std::mt19937& rng, int count) {
+void FillRandomly(tRecord& record, std::mt19937& rng, int count) {
     std::uniform_real_distribution<double> value(-500, 500);
     std::uniform_int_distribution<int> step(0, 3);  // repeated times, as a ball may send
-    tVectorRecord record;
+    record.Clear();
     double time = 1;
     for (int i = 0; i < count; ++i) {
         double values[kChannelCount];
@@ -69,16 +70,16 @@ tVectorRecord RandomRecord(std::mt19937& rng, int count) {
         record.Append(time, values);
         time += step(rng) * 0.01;
     }
-    return record;
 }
 }  // namespace
 
 TEST(SpanStatistics, MatchesTwoPassSumsOnRandomRecordsAndMarkersEitherWayRound) {
     std::mt19937 rng(14);
     tSpanStatistics kept;  // one set of summaries over records that grow, shrink and change
+    tRecord record;
     for (int round = 0; round < 40; ++round) {
         const int count = round == 0 ? 1 : std::uniform_int_distribution<int>(1, 5000)(rng);
-        const tVectorRecord record = RandomRecord(rng, count);
+        FillRandomly(record, rng, count);
         if (round % 3 == 0) kept.Reset();
         std::uniform_int_distribution<int> marker(-1, count - 1);
         for (int query = 0; query < 5; ++query) {
@@ -102,7 +103,7 @@ TEST(SpanStatistics, StaysExactWhereSumsOfSquaresCancel) {
     // A large offset with fine noise: Σx² − (Σx)²/n loses every digit of the variance.
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> noise(-1e-3, 1e-3);
-    tVectorRecord record;
+    tPlainRecord record;
     const int count = 20000;
     double sum = 0, squares = 0;
     for (int i = 0; i < count; ++i) {
@@ -125,7 +126,7 @@ TEST(SpanStatistics, StaysExactWhereSumsOfSquaresCancel) {
 }
 
 TEST(SpanStatistics, AOneSampleSpanHasNoDeviationNorRateAndBadMarkersNoSpan) {
-    tVectorRecord record;
+    tPlainRecord record;
     const double values[kChannelCount] = {-2.345};
     record.Append(1.0, values);
     record.Append(2.0, values);
@@ -141,7 +142,7 @@ TEST(SpanStatistics, AOneSampleSpanHasNoDeviationNorRateAndBadMarkersNoSpan) {
 TEST(StatisticsFile, SitsBesideTheDataAndListsTheVisibleChannelsInWindows1251) {
     EXPECT_EQ(StatisticsFileName(QStringLiteral("/data/run.2.csv")),
               QStringLiteral("/data/run.2-stats.csv"));
-    tVectorRecord record;
+    tPlainRecord record;
     for (int i = 0; i < 3; ++i) {
         double values[kChannelCount] = {};
         for (int k = 0; k < kChannelCount; ++k) values[k] = k + i;

@@ -174,7 +174,7 @@ TEST(MqttProblem, ValuesAreFilledInOnceAndEveryTextExistsInEachLanguageWithItsPl
     const QDir src(QStringLiteral(MIRELVANE_SOURCE_DIR "/src"));
     for (const QString& file :
          QDir(src.filePath("net")).entryList({"*.cpp"}) +
-             QStringList{"../ui/mainfm_network.cpp", "../ui/network_dialog.cpp"})
+             QStringList{"../ui/network_part.cpp", "../ui/network_dialog.cpp"})
         for (const auto& m :
              keyPattern.globalMatch(QString::fromUtf8(ReadWholeFile(src.filePath("net/" + file)))))
             keys.insert(m.captured(1));

@@ -13,7 +13,7 @@
 #include "device/ballsim_process.h"
 #include "device/device_test_support.h"
 #include "model/csv_export.h"
-#include "model/vector_record.h"
+#include "model/record.h"
 #include "net/mqtt_link.h"
 #include "net/mqtt_test_support.h"
 
@@ -22,9 +22,9 @@ const QString kBase = QStringLiteral("lab/ball");
 
 // Keeps what the window would draw, for the export to compare with.
 struct Recorded : tMeasurementListener {
-    tVectorRecord record;
-    void MeasurementStarted() override { record.Clear(); }
-    void ChunkDecoded(const tChunkResult& chunk) override {
+    tRecord record;
+    void MeasurementStarted(const tMeasurementStart&) override { record.Clear(); }
+    void ChunkDecoded(const tMeasuredChunk& chunk) override {
         for (const tSample& s : chunk.samples) record.Append(s);
     }
 };

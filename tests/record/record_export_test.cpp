@@ -11,7 +11,6 @@
 
 #include "model/record_journal.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
 #include "record/host_time_map.h"
 #include "support/temp_folder.h"
 
@@ -138,7 +137,7 @@ TEST(RecordExport, TheFilesOfSeveralBallsOpenAgainWithoutTheirSharedTime) {
             QFile text(file);
             ASSERT_TRUE(text.open(QIODevice::ReadOnly));
             EXPECT_TRUE(text.readLine().trimmed().endsWith("\tt_host"));
-            tVectorRecord record;
+            tRecord record;
             tRecordInfo info;
             const tRecordError error = ReadRecordFile(file, record, info);
             ASSERT_FALSE(error) << RecordErrorMessage(file, error).toStdString();

@@ -15,7 +15,6 @@
 #include "device/ballsim_process.h"
 #include "model/journal_folder.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
 #include "record/recorder_support.h"
 #include "support/temp_folder.h"
 
@@ -136,7 +135,7 @@ TEST(Recorder, SigtermEndsWithCompleteFilesAndKillLeavesARestorableJournal) {
         const QStringList journals = QDir(folder).entryList({QStringLiteral("*.mvrec")});
         ASSERT_EQ(journals.size(), 1);
         const QString journal = folder + u'/' + journals.first();
-        tVectorRecord record;
+        tRecord record;
         tRecordInfo info;
         EXPECT_FALSE(ReadRecordFile(journal, record, info));
         EXPECT_GE(record.Count(), 150);

@@ -15,8 +15,8 @@
 #include "device/device_test_support.h"
 #include "device/measure_thread.h"
 #include "model/journal_folder.h"
+#include "model/record.h"
 #include "model/record_reader.h"
-#include "model/vector_record.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,19 +25,24 @@ struct Heard : tMeasurementListener {
     QStringList steps;
     long long samples = 0;
     long long samplesAtLoss = -1;
-    void MeasurementStarted() override { steps << "started"; }
-    void ChunkDecoded(const tChunkResult& chunk) override { samples += chunk.samples.size(); }
+    void MeasurementStarted(const tMeasurementStart&) override { steps << "started"; }
+    void ChunkDecoded(const tMeasuredChunk& chunk) override { samples += chunk.samples.size(); }
     void GapPlaced(double from, double to) override { steps << (to > from ? "gap" : "bad gap"); }
     void RestartPlaced(double) override { steps << "restart"; }
-    void MeasurementStopped() override { steps << "stopped"; }
-    void BallLost(double) override {
+    void MeasurementStopped(const tStreamEnd&) override { steps << "stopped"; }
+    void BallLost(double, bool) override {
         steps << "lost";
         samplesAtLoss = samples;
     }
-    void BallReturned(bool continues) override { steps << (continues ? "returned" : "idle"); }
+    void BallReturned(bool continues, const tBallInfo&) override { steps << (continues ? "returned" : "idle"); }
     void MeasurementContinued(double) override { steps << "continued"; }
     void MarkPlaced(const tEventMark& mark) override { steps << "mark " + mark.label; }
     void MarkLabelled(const tEventMark& mark) override { steps << "label " + mark.label; }
+    void BallDisconnected() override { steps << "disconnected"; }
+    void EventNoted(const QString& kind, const QString& detail) override {
+        events << (detail.isEmpty() ? kind : kind + ' ' + detail);
+    }
+    QStringList events;
 };
 
 // One ball: ballsim, settings that point at it, a record folder and the measurement.
@@ -241,7 +246,7 @@ TEST(Measurement, MarksWhileMeasuringPausedOrLostAreJournaledAndReadBack) {
     EXPECT_TRUE(ball.heard.steps.contains("label paused"));
     EXPECT_EQ(ball.Events("mark"), 5);
 
-    tVectorRecord sink;
+    tRecord sink;
     tRecordInfo info;
     ASSERT_FALSE(ReadRecordFile(ball.JournalPath(), sink, info));
     ASSERT_EQ(info.marks.Count(), 4);
@@ -255,4 +260,64 @@ TEST(Measurement, MarksWhileMeasuringPausedOrLostAreJournaledAndReadBack) {
     // Before the ball went away its clock was the record's.
     const double startHost = info.clock.front().monotonic - info.clock.front().device;
     EXPECT_NEAR(ball.session.HostClock().HostAt(before) - before, startHost, 0.3);
+}
+
+// Whoever gives them (the window, the recorder), the commands reach the ball alike: logged,
+// journalled and told, and refused without a ball, out of their limits or, for the
+// calibrations, while the stream holds the port. The switch-off ends the measurement as Stop
+// does and lets the ball go.
+TEST(Measurement, CommandsToTheBallAreLoggedJournalledAndToldAndRefusedWhereTheyMayNotGo) {
+    TempFolder wireFolder;
+    const QString wire = wireFolder.Path(QStringLiteral("wire.bin"));
+    Ball ball({QStringLiteral("--speed"), QStringLiteral("4"), QStringLiteral("--record"), wire});
+    LogCapture log;
+    EXPECT_FALSE(ball.session.SetMotorPower(10));
+    ASSERT_TRUE(ball.Connect());
+    const qsizetype connectBytes = ReadWholeFile(wire).size();
+
+    EXPECT_TRUE(ball.session.SetMotorPower(40));
+    EXPECT_TRUE(ball.session.SendImpulse(200, 1500));
+    EXPECT_FALSE(ball.session.SendImpulse(256, 1000));
+    EXPECT_FALSE(ball.session.SendImpulse(100, 0));
+    EXPECT_TRUE(ball.session.Calibrate());
+    EXPECT_TRUE(ball.session.CalibrateAcc());
+    ball.session.Start();
+    EXPECT_FALSE(ball.session.Calibrate());
+    EXPECT_FALSE(ball.session.CalibrateAcc());
+    EXPECT_TRUE(ball.session.SetMotorPower(30));
+    ASSERT_TRUE(ball.WaitForSamples(10));
+    ball.session.SwitchOff();
+    EXPECT_FALSE(ball.session.IsConnected());
+    EXPECT_FALSE(ball.session.SetMotorPower(50));
+
+    const QByteArray expected = "P M1:40*0\r\nP M1:200*1500\r\nC\r\nO\r\nS\r\nP M1:30*0\r\nT\r\n";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadWholeFile(wire).endsWith("T\r\n"); }, 10000));
+    EXPECT_EQ(ReadWholeFile(wire).mid(connectBytes), expected);
+    EXPECT_EQ(ball.heard.events,
+              (QStringList{"motor 40", "impulse 200 1500", "calibrate device", "calibrate acc",
+                           "motor 30", "switch-off", "lines 0 lost, 0 damaged"}));
+    EXPECT_EQ(ball.heard.steps, (QStringList{"started", "stopped", "disconnected"}));
+    EXPECT_EQ(log.Count("Motor CHANGING"), 2);
+    EXPECT_EQ(log.Count("Motor CHANGED"), 2);
+    EXPECT_EQ(log.Count("PULSE CHANGED"), 1);
+    // Only what came during the measurement is in its journal, which ends as Stop ends it.
+    for (const char* kind : {"motor", "switch-off", "stop"}) EXPECT_EQ(ball.Events(kind), 1) << kind;
+    EXPECT_EQ(ball.Events("impulse"), 0);
+    EXPECT_TRUE(JournalIsSettled(ball.JournalPath()));
+}
+
+// A level is a whole number from 0 to 100; anything else the ball says counts as unknown.
+TEST(Measurement, ABatteryReplyThatIsNoLevelCountsAsUnknown) {
+    const std::pair<QStringList, int> cases[] = {
+        {{QStringLiteral("--battery"), QStringLiteral("0")}, 0},
+        {{QStringLiteral("--reply"), QStringLiteral("B=")}, -1},
+        {{QStringLiteral("--reply"), QStringLiteral("B=   full!\\r\\n")}, -1},
+    };
+    for (const auto& [arguments, level] : cases) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        Ball ball(arguments);
+        ASSERT_TRUE(ball.Connect());
+        EXPECT_EQ(ball.session.Battery(), level);
+        EXPECT_EQ(ball.session.ReadBattery(), level);
+    }
 }

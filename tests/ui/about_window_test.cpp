@@ -81,7 +81,7 @@ SeenAbout OpenAbout(TfmMain& w) {
         seen = {about, about->windowTitle(), about->lbVersion->text()};
         about->bnOk->click();
     });
-    w.acHelpAbout->trigger();
+    Action(w, "acHelpAbout")->trigger();
     return seen;
 }
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 // The table's rows as they read, keyed by the channel's name.
 QMap<QString, QStringList> Rows(const TfmMain& w) {
     QMap<QString, QStringList> rows;
-    const QTableWidget* table = w.pnStatistics->sgStatistics;
+    const QTableWidget* table = Child<QTableWidget>(w, "sgStatistics");
     for (int r = 0; r < table->rowCount(); ++r) {
         QStringList cells;
         for (int c = 1; c < table->columnCount(); ++c) cells << table->item(r, c)->text();
@@ -36,19 +36,20 @@ QMap<QString, QStringList> Rows(const TfmMain& w) {
 
 // A click that places the time origin, the toggle switched back off after it.
 void ClickOrigin(TfmMain& w, double time) {
-    w.acFileSetZeroMarker->setChecked(true);
-    ClickAtTime(w.chAccGyro, time);
-    w.acFileSetZeroMarker->setChecked(false);
+    QAction* zeroMarker = Action(w, "acFileSetZeroMarker");
+    zeroMarker->setChecked(true);
+    ClickAtTime(Child<TChart>(w, "chAccGyro"), time);
+    zeroMarker->setChecked(false);
 }
 }  // namespace
 
 TEST(StatisticsTable, FollowsTheMarkersEitherWayRoundTheChannelsAndThePage) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
-    ClickAtTime(w.chAccGyro, 1.20);  // cursor at sample 20
+    ClickAtTime(Child<TChart>(w, "chAccGyro"), 1.20);  // cursor at sample 20
     ClickOrigin(w, 1.30);            // origin at sample 30, after the cursor
-    ASSERT_EQ(w.CursorIndex, 20);
-    ASSERT_EQ(w.ZeroMarkerIndex, 30);
+    ASSERT_EQ(CursorIndex(w), 20);
+    ASSERT_EQ(ZeroMarkerIndex(w), 30);
     // ax = 9.81 i over i = 20..30: sample deviation 9.81·√11, RMS 9.81·√(25² + 10).
     EXPECT_EQ(Rows(w).value("ax"), QStringList({"11", "245.25", "196.20", "294.30", "98.10",
                                                 "32.54", "247.20", "981.00"}));
@@ -56,15 +57,16 @@ TEST(StatisticsTable, FollowsTheMarkersEitherWayRoundTheChannelsAndThePage) {
 
     SetChannelVisible(w, 1, false);
     EXPECT_EQ(Rows(w).keys(), QStringList({"ax", "az", "wx", "wy", "wz"}));
-    w.pcChart->setCurrentWidget(w.tsAccAng);
+    Child<QTabWidget>(w, "pcChart")->setCurrentWidget(Child<QWidget>(w, "tsAccAng"));
     EXPECT_EQ(Rows(w).keys(), QStringList({"ax", "az", "фx", "фy", "фz"}));
     // Angles keep the value table's whole degrees: фx = i + 0.25.
     EXPECT_EQ(Rows(w).value("фx").mid(0, 3), QStringList({"11", "25", "20"}));
 
     // Ctrl+C on the table: titles and rows, tab-separated.
     QApplication::clipboard()->clear();
-    w.pnStatistics->sgStatistics->setFocus();
-    QTest::keyClick(w.pnStatistics->sgStatistics, Qt::Key_C, Qt::ControlModifier);
+    QTableWidget* table = Child<QTableWidget>(w, "sgStatistics");
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 7);  // five rows, the titles and the empty end
     EXPECT_EQ(lines[0], StatisticsTitles().join(u'\t'));
@@ -75,13 +77,14 @@ TEST(StatisticsTable, ReadsTheRelativeReadingsAsPlottedAndFollowsTheDecimalSepar
     WindowFixture f;
     TfmMain& w = f.Window();
     DecimalSeparatorScope comma{u','};
-    w.pmZeroItems[1]->setChecked(true);  // ay relative: the first sample keeps -4.905, then 0
+    Action(w, "miAccY")->setChecked(true);  // ay relative: the first sample keeps -4.905, then 0
     RecordStopped(w, EvenTimes(10));
     f.Show();
-    for (TChart* chart : w.Charts()) chart->BottomAxis()->setRange(0.95, 1.15);
-    w.chAccGyro->replot();
-    ClickAtTime(w.chAccGyro, 1.09);
-    ASSERT_EQ(w.CursorIndex, 9);
+    for (TChart* chart : Charts(w)) chart->BottomAxis()->setRange(0.95, 1.15);
+    TChart* chart = Child<TChart>(w, "chAccGyro");
+    chart->replot();
+    ClickAtTime(chart, 1.09);
+    ASSERT_EQ(CursorIndex(w), 9);
     EXPECT_EQ(Rows(w).value("ay").mid(0, 5), QStringList({"10", "-0,49", "-4,91", "0,00", "4,91"}));
 }
 
@@ -92,20 +95,22 @@ TEST(StatisticsExport, WritesTheStatisticsBesideTheDataOnlyWhenAskedFor) {
     RecordStopped(w, EvenTimes(60));
     const QString path = f.Folder().Path(QStringLiteral("out.csv"));
     const QString stats = f.Folder().Path(QStringLiteral("out-stats.csv"));
-    EXPECT_FALSE(w.cbExportStatistics->isChecked());
+    QCheckBox* withStatistics = Child<QCheckBox>(w, "cbExportStatistics");
+    EXPECT_FALSE(withStatistics->isChecked());
     {
         SaveDialogAnswerer answer({path});
-        w.acFileExportExecute();
+        acFileExportExecute(w);
     }
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(stats));
-    EXPECT_GE(w.sd->layout()->indexOf(w.cbExportStatistics), 0);  // shown in the dialog
+    // Shown in the dialog.
+    EXPECT_GE(Child<TSaveDialog>(w, "sd")->layout()->indexOf(withStatistics), 0);
 
-    w.cbExportStatistics->setChecked(true);
+    withStatistics->setChecked(true);
     SetChannelVisible(w, 2, false);
     {
         SaveDialogAnswerer answer({path});
-        w.acFileExportExecute();
+        acFileExportExecute(w);
     }
     const QStringList lines = ExportLines(f.Folder().Read(QStringLiteral("out-stats.csv")));
     ASSERT_EQ(lines.size(), 9);  // titles and the eight visible channels
@@ -166,27 +171,29 @@ TEST(OrientationView, DrawsEachBodyAxisInItsColourWhereTheAnglesTurnIt) {
 TEST(OrientationView, FollowsTheCursorAndItsMenuEntryIsKeptInTheSettings) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
-    ClickAtTime(w.chAccGyro, 1.20);
-    EXPECT_DOUBLE_EQ(w.pbOrientation->Roll(), 20.25);
-    EXPECT_DOUBLE_EQ(w.pbOrientation->Pitch(), -0.5);
-    EXPECT_NEAR(w.pbOrientation->Yaw(), 123.456, 1e-4);
+    ClickAtTime(Child<TChart>(w, "chAccGyro"), 1.20);
+    TOrientationView* view = Child<TOrientationView>(w, "pbOrientation");
+    QAction* viewOrientation = Action(w, "acViewOrientation");
+    EXPECT_DOUBLE_EQ(view->Roll(), 20.25);
+    EXPECT_DOUBLE_EQ(view->Pitch(), -0.5);
+    EXPECT_NEAR(view->Yaw(), 123.456, 1e-4);
 
-    ASSERT_TRUE(w.acViewOrientation->isChecked());
-    EXPECT_TRUE(w.pbOrientation->isVisible());
-    w.acViewOrientation->trigger();
-    EXPECT_FALSE(w.pbOrientation->isVisible());
+    ASSERT_TRUE(viewOrientation->isChecked());
+    EXPECT_TRUE(view->isVisible());
+    viewOrientation->trigger();
+    EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(r.f.Folder().Read(QStringLiteral("mirelvane.cfg")).contains("ShowOrientation=0"));
     WindowFixture later("ShowOrientation=0\r\n");
-    EXPECT_FALSE(later.Window().acViewOrientation->isChecked());
-    EXPECT_TRUE(later.Window().pbOrientation->isHidden());
+    EXPECT_FALSE(Action(later.Window(), "acViewOrientation")->isChecked());
+    EXPECT_TRUE(Child<TOrientationView>(later.Window(), "pbOrientation")->isHidden());
 
     // A settings file that cannot be written: said so, not kept silently.
     const QString cfg = r.f.Folder().Path(QStringLiteral("mirelvane.cfg"));
     ASSERT_TRUE(QFile::remove(cfg));
     ASSERT_TRUE(QDir().mkdir(cfg));
     MessageBoxAnswerer answerer;
-    w.acViewOrientation->trigger();
+    viewOrientation->trigger();
     ASSERT_EQ(answerer.seen().size(), 1);
     EXPECT_TRUE(answerer.seen()[0].text.startsWith("Cannot create file \"" + cfg + "\". "));
-    EXPECT_TRUE(w.pbOrientation->isVisible());
+    EXPECT_TRUE(view->isVisible());
 }

@@ -1,5 +1,6 @@
 // The battery panel between measurements: the level at connect and at each poll, "<?>" for a
-// ball that does not answer, no poll while streaming or disconnected, and the poll interval.
+// ball that does not say, and no poll while streaming or disconnected. Which replies count as a
+// level is the measurement's (tests/session).
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -14,9 +15,7 @@ TEST(Battery, TheConnectShowsTheLevelAtOnceAndEachPollRefreshesIt) {
     };
     const Case cases[] = {
         {{}, QStringLiteral("87%")},
-        {{QStringLiteral("--battery"), QStringLiteral("0")}, QStringLiteral("0%")},
         {{QStringLiteral("--reply"), QStringLiteral("B=")}, QStringLiteral("<?>")},
-        {{QStringLiteral("--reply"), QStringLiteral("B=   full!\\r\\n")}, QStringLiteral("<?>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ballArguments.join(u' ').toStdString());
@@ -25,7 +24,7 @@ TEST(Battery, TheConnectShowsTheLevelAtOnceAndEachPollRefreshesIt) {
         ASSERT_TRUE(ww.ConnectQuietly());
         EXPECT_EQ(w.StatusPanel(1)->text(), c.shown);
         w.StatusPanel(1)->clear();
-        w.tmBatteryTimer();
+        ww.Panel().tmBatteryTimer();
         EXPECT_EQ(w.StatusPanel(1)->text(), c.shown);
     }
 }
@@ -35,7 +34,7 @@ TEST(Battery, NoPollWhileMeasuringOrDisconnected) {
     TfmMain& w = ww.W();
     LogCapture log;
     w.StatusPanel(1)->setText(QStringLiteral("kept"));
-    w.tmBatteryTimer();
+    ww.Panel().tmBatteryTimer();
     EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("kept"));
     EXPECT_EQ(log.CountStartingWith("SEND: "), 0);
 
@@ -43,13 +42,13 @@ TEST(Battery, NoPollWhileMeasuringOrDisconnected) {
     ww.Choose(w.acDeviceStart);
     ASSERT_TRUE(ww.Wire().WaitFor("S\r\n"));
     w.StatusPanel(1)->setText(QStringLiteral("kept"));
-    w.tmBatteryTimer();
+    ww.Panel().tmBatteryTimer();
     EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("kept"));
     ww.Choose(w.acDeviceStop);
     EXPECT_EQ(ww.Wire().SinceMark(), QByteArray("S\r\nT\r\n"));
 
     // After Stop the poll takes over again.
-    w.tmBatteryTimer();
+    ww.Panel().tmBatteryTimer();
     EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("87%"));
 }
 
@@ -62,7 +61,8 @@ TEST(Battery, ThePollIntervalComesFromTheSettingsInSeconds) {
     for (const auto& [line, interval] : cases) {
         SCOPED_TRACE(line.toStdString());
         WindowFixture f(line);
-        EXPECT_EQ(f.Window().tmBattery->interval(), interval);
-        EXPECT_TRUE(f.Window().tmBattery->isActive());
+        const QTimer& battery = Component<QTimer>(f.Window(), "tmBattery");
+        EXPECT_EQ(battery.interval(), interval);
+        EXPECT_TRUE(battery.isActive());
     }
 }

@@ -6,18 +6,21 @@
 #include <QTest>
 #include <random>
 
+#include "model/record.h"
 #include "ui/chart.h"
 
 namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 300;
 
-// Two charts over the same points: one through a series of the window, one through a plain
-// graph that draws every point.
+// Two charts over the same points: one through a series of the window over a record, one
+// through a plain graph that draws every point.
 struct tChartPair {
+    tRecord record;
     TChart ours{QStringLiteral("ours")};
     TChart plain{QStringLiteral("plain")};
-    TChartSeries* series = ours.AddSeries(QStringLiteral("s"), QStringLiteral("s"), Qt::red, false);
+    TChartSeries* series =
+        ours.AddSeries(QStringLiteral("s"), QStringLiteral("s"), Qt::red, false, record, 0);
     QCPGraph* every = new QCPGraph(plain.BottomAxis(), plain.LeftAxis());
 
     tChartPair() {
@@ -26,13 +29,20 @@ struct tChartPair {
         every->setPen(pen);
         every->setAdaptiveSampling(false);
         every->setAntialiased(false);
-        every->setData(series->SharedPoints());
         for (TChart* chart : {&ours, &plain}) {
             TChart::SetAxis(chart->LeftAxis(), -10, 10, 5);
             chart->resize(kWidth, kHeight);
             chart->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(chart));
         }
+    }
+    // A sample of the record (the first channel carries `value`), and the same point of the
+    // plain graph, as the record keeps it.
+    void Add(double time, double value) {
+        double values[kChannelCount] = {value};
+        record.Append(time, values);  // in time order: the last sample
+        const int index = record.Count() - 1;
+        every->addData(record.Time(index), record.Value(0, index));
     }
     void ShowTime(double from, double to) {
         for (TChart* chart : {&ours, &plain}) TChart::SetAxis(chart->BottomAxis(), from, to, 1);
@@ -56,9 +66,9 @@ TEST(ChartColumns, DrawTheSamePixelsAsEveryPointAtAnyDensity) {
     double t = 0;
     for (int i = 0; i < 200000; ++i, t += 0.00005) {
         const double spike = i % 9973 == 0 ? (i % 2 ? 9.5 : -9.5) : 0;
-        pair.series->Points()->Insert(t, noise(rng) + spike);
+        pair.Add(t, noise(rng) + spike);
     }
-    for (int i = 0; i < 3000; ++i, t += 0.003) pair.series->Points()->Insert(t, noise(rng));
+    for (int i = 0; i < 3000; ++i, t += 0.003) pair.Add(t, noise(rng));
 
     pair.ShowTime(-0.5, t + 0.5);  // all of it
     EXPECT_EQ(pair.Ours(), pair.Plain());
@@ -70,6 +80,6 @@ TEST(ChartColumns, DrawTheSamePixelsAsEveryPointAtAnyDensity) {
     // Points appended after a drawing draw as if the whole had been drawn at once.
     pair.ShowTime(9.7, t + 1.0);
     EXPECT_EQ(pair.Ours(), pair.Plain());
-    for (int i = 0; i < 500; ++i, t += 0.001) pair.series->Points()->Insert(t, 8 * (i % 2) - 4);
+    for (int i = 0; i < 500; ++i, t += 0.001) pair.Add(t, 8 * (i % 2) - 4);
     EXPECT_EQ(pair.Ours(), pair.Plain());
 }

@@ -36,7 +36,7 @@ public:
         ConnectQuietly();
     }
     QString Tick() {
-        W().tmTimeTimer();
+        Panel().tmTimeTimer();
         W().UpdateActions();
         return W().StatusPanel(2)->text();
     }
@@ -48,9 +48,9 @@ private:
 
 TEST(Clock, TheCountdownAddsTheIntervalFromTheDeviceTimeAndStartResetsIt) {
     Countdown c(60000, "CheckOffTimer=1\r\nSwitchOffTime=5\r\nWarnTime=30\r\n");
-    ASSERT_EQ(c.W().DevTime, 60000);
+    ASSERT_EQ(c.Panel().DevTime, 60000);
     EXPECT_EQ(c.Tick(), QStringLiteral("00:03:59"));  // 300000 - 60000 - 300 ms
-    EXPECT_EQ(c.W().OffTimeElapsed, 60300);
+    EXPECT_EQ(c.Panel().OffTimeElapsed, 60300);
     c.Choose(c.W().acDeviceStart);
     EXPECT_EQ(c.Tick(), QStringLiteral("00:04:59"));
     c.Choose(c.W().acDeviceStop);
@@ -78,8 +78,8 @@ TEST(Clock, RunningOutDuringAMeasurementStopsItAndThenDisconnects) {
     EXPECT_FALSE(c.W().IsMeasuring());
     EXPECT_FALSE(c.W().IsConnected());
     EXPECT_FALSE(c.W().tmStart->isActive());
-    EXPECT_EQ(c.W().DevTime, -1);
-    EXPECT_EQ(c.W().OffTimeElapsed, -1);
+    EXPECT_EQ(c.Panel().DevTime, -1);
+    EXPECT_EQ(c.Panel().OffTimeElapsed, -1);
     EXPECT_FALSE(c.W().acDeviceConnect->isChecked());
     EXPECT_EQ(c.W().StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
     EXPECT_EQ(c.Wire().SinceMark(), QByteArray("T\r\n"));
@@ -98,9 +98,9 @@ TEST(Clock, NoCountdownRunsForADeviceTimeOfZeroNorWithTheFlagOff) {
     for (const auto& [deviceTime, keys] : cases) {
         SCOPED_TRACE(keys.toStdString());
         Countdown c(deviceTime, keys);
-        ASSERT_EQ(c.W().DevTime, deviceTime);
+        ASSERT_EQ(c.Panel().DevTime, deviceTime);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Tick(), QString());
-        EXPECT_EQ(c.W().OffTimeElapsed, deviceTime);
+        EXPECT_EQ(c.Panel().OffTimeElapsed, deviceTime);
         EXPECT_TRUE(c.W().IsConnected());
         EXPECT_FALSE(c.W().StatusPanel(4)->text().isEmpty());  // the clock runs all the same
     }
@@ -110,19 +110,19 @@ TEST(Clock, AnIdleBallIsDisconnectedWithoutAStopRequest) {
     Countdown c(60000, "CheckOffTimer=1\r\nSwitchOffTime=0\r\n");
     EXPECT_EQ(c.Tick(), QStringLiteral("00:00:00"));
     EXPECT_FALSE(c.W().IsConnected());
-    EXPECT_FALSE(c.W().trMotor->isEnabled());
+    EXPECT_FALSE(Component<TSlimTrackBar>(c.W(), "trMotor").isEnabled());
     EXPECT_EQ(c.Wire().SinceMark(), QByteArray());
 }
 
 TEST(Clock, TheClockShowsTheLocalTimeInTheLongFormatWithMillisecondsWhenAsked) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    w.tmTime->stop();
+    Component<QTimer>(w, "tmTime").stop();
     for (const QString& format : {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm:ss.zzz")}) {
         SCOPED_TRACE(format.toStdString());
         TimeFormat use(format);
         const QTime before = QTime::currentTime();
-        w.tmTimeTimer();
+        DevicePanel(w).tmTimeTimer();
         const QTime after = QTime::currentTime();
         const QTime shown = QTime::fromString(w.StatusPanel(4)->text(), format);
         ASSERT_TRUE(shown.isValid()) << w.StatusPanel(4)->text().toStdString();
@@ -139,13 +139,13 @@ TEST(Clock, TheClockPanelIsSizedForItsTextInTheBarsFont) {
     TfmMain& w = f.Window();
     f.Show();
     auto expected = [&] {
-        return int(QFontMetrics(w.stbMain->font()).horizontalAdvance(QStringLiteral(" 88:88:88 ")) *
-                   1.5);
+        const QFontMetrics metrics(w.statusBar()->font());
+        return int(metrics.horizontalAdvance(QStringLiteral(" 88:88:88 ")) * 1.5);
     };
     EXPECT_EQ(w.StatusPanel(4)->width(), expected());
-    QFont bigger = w.stbMain->font();
+    QFont bigger = w.statusBar()->font();
     bigger.setPixelSize(24);
-    w.stbMain->setFont(bigger);
+    w.statusBar()->setFont(bigger);
     // The bar lays its panels out again when its resize comes through.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.StatusPanel(4)->width() == expected(); }, 5000))
         << w.StatusPanel(4)->width() << " against " << expected();

@@ -30,7 +30,7 @@ struct ExportWindow : ::testing::Test {
     // Exports through the dialog, answered with the name; the file's lines.
     QStringList Export() {
         SaveDialogAnswerer answer({path});
-        w.acFileExportExecute();
+        acFileExportExecute(w);
         return ExportLines(f.Folder().Read(QStringLiteral("out.csv")));
     }
 };
@@ -71,10 +71,10 @@ TEST_F(ExportWindow, ReplacesAFileWithEveryFieldOfTheWholeRecordInWindows1251) {
 
 TEST_F(ExportWindow, WritesOnlyTheMarkedSamplesWhateverTheMarkers) {
     for (const int cursor : {7, 3, 40, 40}) {  // 40 twice: unmarked again
-        w.CursorIndex = cursor;
-        w.acFileMarkPointExecute();
+        SetCursorIndex(w, cursor);
+        acFileMarkPointExecute(w);
     }
-    w.ZeroMarkerIndex = 5;
+    SetZeroMarkerIndex(w, 5);
     const QStringList lines = Export();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QString::fromUtf8(kFullHeader));
@@ -85,19 +85,19 @@ TEST_F(ExportWindow, WritesOnlyTheMarkedSamplesWhateverTheMarkers) {
 TEST_F(ExportWindow, LeavesHiddenChannelsOutOfTheHeaderAndEveryRow) {
     SetChannelVisible(w, 1, false);
     SetChannelVisible(w, 7, false);
-    w.CursorIndex = 1;
+    SetCursorIndex(w, 1);
     EXPECT_EQ(Export(), (QStringList{QString::fromUtf8("t\tax\taz\twx\twy\twz\tфx\tфz"),
                                      "1,000\t0,00\t0,00\t0,00\t-0,10\t0,00\t0,25\t123,46",
                                      "1,010\t9,81\t0,00\t1,00\t-0,10\t0,00\t1,25\t123,46"}));
 }
 
 TEST_F(ExportWindow, AsksInQtsOwnDialogThatAddsTheSuffixAndRemembersTheName) {
-    w.CursorIndex = 0;
+    SetCursorIndex(w, 0);
     // A name in a folder that is not there keeps the dialog open; cancelling writes nothing.
     SaveDialogAnswerer answer({f.Folder().Path(QStringLiteral("missing/out.csv")),
                                f.Folder().Path(QStringLiteral("first")), QString()});
-    w.acFileExportExecute();
-    w.acFileExportExecute();
+    acFileExportExecute(w);
+    acFileExportExecute(w);
     ASSERT_EQ(answer.seen().size(), 3);
     ASSERT_EQ(answer.boxes().size(), 1);
     EXPECT_TRUE(answer.boxes()[0].contains(f.Folder().Path(QStringLiteral("missing"))));
@@ -114,29 +114,29 @@ TEST_F(ExportWindow, AsksInQtsOwnDialogThatAddsTheSuffixAndRemembersTheName) {
 }
 
 TEST_F(ExportWindow, KeepsTheTypedNameWhenTheUserChoosesAllFiles) {
-    w.sd->show();
-    auto* name = w.sd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    auto* types = w.sd->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    TSaveDialog* sd = Child<TSaveDialog>(w, "sd");
+    sd->show();
+    auto* name = sd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* types = sd->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_TRUE(name && types);
     QTest::keyClicks(name, QStringLiteral("data.csv"));
     QTest::keyClick(types, Qt::Key_Down);
     EXPECT_EQ(types->currentIndex(), 1);
     EXPECT_EQ(name->text(), "data.csv");
-    w.sd->hide();
+    sd->hide();
 }
 
 TEST_F(ExportWindow, SaysThereIsNoDataForAnEmptyRecordAndWritesNothing) {
     f.Folder().Write(QStringLiteral("out.csv"), "old");
-    // Before the first measurement both markers are 0, after an empty one both are -1, and a
-    // cursor beyond the record names a sample that is not there.
-    const struct { int count, marker; } cases[] = {{0, 0}, {0, -1}, {3, 3}};
-    for (const auto& c : cases) {
-        RecordStopped(w, EvenTimes(c.count));
-        w.ZeroMarkerIndex = c.marker == 3 ? -1 : c.marker;
-        w.CursorIndex = c.marker;
+    // An empty record, whether a click tried to place the markers on it or not. (A marker
+    // beyond the record cannot be placed: the review state refuses it, see its model test.)
+    for (const int marker : {0, -1}) {
+        RecordStopped(w, EvenTimes(0));
+        SetZeroMarkerIndex(w, marker);
+        SetCursorIndex(w, marker);
         const MessageBoxAnswerer boxes;
         SaveDialogAnswerer dialog({path});
-        w.acFileExportExecute();
+        acFileExportExecute(w);
         ASSERT_EQ(boxes.seen().size(), 1);
         EXPECT_EQ(boxes.seen()[0].title, QString::fromUtf8("Внимание"));
         EXPECT_EQ(boxes.seen()[0].text, QString::fromUtf8("Нет данных для экспорта."));
@@ -155,7 +155,7 @@ TEST_F(ExportWindow, KeepsTheOldFileWhenTheFolderIsReadOnly) {
     {
         const UnprivilegedScope asUser;
         SaveDialogAnswerer answer({target});
-        w.acFileExportExecute();
+        acFileExportExecute(w);
         boxes = answer.boxes();
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);

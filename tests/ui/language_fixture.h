@@ -10,6 +10,7 @@
 #include "base/builtin_texts.h"
 #include "lang/language_manager.h"
 #include "model/channels.h"
+#include "support/find_child.h"
 #include "support/temp_folder.h"
 #include "ui/mainfm.h"
 #include "ui/qt_translation.h"

@@ -12,7 +12,7 @@
 
 namespace {
 QList<QAction*> Entries(const TfmMain& w) {
-    return w.miFileLanguage->actions();
+    return Child<QMenu>(w, "miFileLanguage")->actions();
 }
 
 int CheckedEntry(const TfmMain& w) {
@@ -54,7 +54,7 @@ TEST(LanguageMenu, AnotherEntryIsSavedForTheNextStartAndAsksForARestart) {
     EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Information);
     EXPECT_EQ(CheckedEntry(w), 1);
     // The interface keeps its language until the next start.
-    EXPECT_EQ(w.acDeviceConnect->text(), QStringLiteral("П&одключение..."));
+    EXPECT_EQ(Action(w, "acDeviceConnect")->text(), QStringLiteral("П&одключение..."));
     EXPECT_EQ(f.Manager().GetCurrentLanguage(), kLangRussian);
 
     // Back again: the line is changed in place.
@@ -86,9 +86,9 @@ TEST(LanguageMenu, OneLanguageHidesTheMenuYetTheSavedLanguageApplies) {
     LanguageWindow f("OneLanguage=1\r\nLanguageID=1087\r\n");
     f.Ship("kazakh.lng");
     TfmMain& w = f.Build();
-    EXPECT_FALSE(w.miFileLanguage->menuAction()->isVisible());
-    EXPECT_FALSE(w.miFileSeparator1->isVisible());
-    EXPECT_EQ(w.miFile->title(), QStringLiteral("&Файл"));
-    EXPECT_EQ(w.acFileExit->text(), QStringLiteral("&Шығу..."));
+    EXPECT_FALSE(Child<QMenu>(w, "miFileLanguage")->menuAction()->isVisible());
+    EXPECT_FALSE(Action(w, "miFileSeparator1")->isVisible());
+    EXPECT_EQ(Child<QMenu>(w, "miFile")->title(), QStringLiteral("&Файл"));
+    EXPECT_EQ(Action(w, "acFileExit")->text(), QStringLiteral("&Шығу..."));
     EXPECT_EQ(f.Manager().GetCurrentLanguage(), kLangKazakh);
 }

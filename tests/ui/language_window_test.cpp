@@ -49,9 +49,10 @@ QByteArray MarkerFile() {
 }
 
 bool AllChannelsChecked(const TfmMain& w) {
-    for (int i = 0; i < w.chSeries->count(); ++i)
-        if (w.chSeries->item(i)->checkState() != Qt::Checked) return false;
-    return w.chSeries->count() == kChannelCount;
+    const QListWidget* channels = Child<QListWidget>(w, "chSeries");
+    for (int i = 0; i < channels->count(); ++i)
+        if (channels->item(i)->checkState() != Qt::Checked) return false;
+    return channels->count() == kChannelCount;
 }
 
 QString QtCancel() {
@@ -71,18 +72,23 @@ TEST(WindowLanguage, EveryTranslatableTextReachesItsComponentAndComesBack) {
         EXPECT_EQ(w.WindowText(text.id), MarkerText(text, false)) << text.id;
     }
     // Read back from the widgets themselves, not only through the window's readers.
-    EXPECT_EQ(w.pcChart->tabText(w.pcChart->indexOf(w.tsGyroAng)), QStringLiteral("T169"));
-    EXPECT_EQ(w.miDevice->title(), QStringLiteral("T227"));
-    EXPECT_TRUE(w.findChild<QAction*>(QStringLiteral("miFileExit"))->text().startsWith("T17\t"));
-    EXPECT_EQ(w.acFileExit->shortcuts().value(1), QKeySequence(Qt::ALT | Qt::Key_F7));
-    EXPECT_EQ(w.chAll->RightAxis()->label(), QStringLiteral("T192"));
-    EXPECT_EQ(w.MasterSeries(8)->Title(), QStringLiteral("T217"));
-    EXPECT_EQ(w.cbGyro->count(), 2);
-    EXPECT_EQ(w.vlePulse->horizontalHeaderItem(1)->text(), QStringLiteral("T224b"));
-    EXPECT_EQ(w.sd->nameFilters(), QStringList{QStringLiteral("T271 (*.t)")});
-    EXPECT_EQ(w.chSeries->count(), 2);
-    EXPECT_TRUE(w.chSeries->item(0)->checkState() == Qt::Checked &&
-                w.chSeries->item(1)->checkState() == Qt::Checked);
+    const QTabWidget* pages = Child<QTabWidget>(w, "pcChart");
+    EXPECT_EQ(pages->tabText(pages->indexOf(Child<QWidget>(w, "tsGyroAng"))),
+              QStringLiteral("T169"));
+    EXPECT_EQ(Child<QMenu>(w, "miDevice")->title(), QStringLiteral("T227"));
+    EXPECT_TRUE(Action(w, "miFileExit")->text().startsWith("T17\t"));
+    EXPECT_EQ(Action(w, "acFileExit")->shortcuts().value(1), QKeySequence(Qt::ALT | Qt::Key_F7));
+    EXPECT_EQ(Child<TChart>(w, "chAll")->RightAxis()->label(), QStringLiteral("T192"));
+    EXPECT_EQ(Child<TChart>(w, "chAll")->Series(8)->Title(), QStringLiteral("T217"));
+    EXPECT_EQ(Child<QComboBox>(w, "cbGyro")->count(), 2);
+    EXPECT_EQ(Child<TValueListEditor>(w, "vlePulse")->horizontalHeaderItem(1)->text(),
+              QStringLiteral("T224b"));
+    EXPECT_EQ(Child<TSaveDialog>(w, "sd")->nameFilters(),
+              QStringList{QStringLiteral("T271 (*.t)")});
+    const QListWidget* channels = Child<QListWidget>(w, "chSeries");
+    EXPECT_EQ(channels->count(), 2);
+    EXPECT_TRUE(channels->item(0)->checkState() == Qt::Checked &&
+                channels->item(1)->checkState() == Qt::Checked);
 
     // An identifier that no file has brings back what the window held when it was built.
     f.Manager().SelectLanguage(4242);
@@ -91,7 +97,8 @@ TEST(WindowLanguage, EveryTranslatableTextReachesItsComponentAndComesBack) {
         if (IsRewrittenText(text.id)) continue;
         EXPECT_EQ(w.WindowText(text.id), w.LangController->Find(text.id)->builtIn) << text.id;
     }
-    EXPECT_EQ(w.acFileExit->shortcuts().value(1), QKeySequence(Qt::ALT | Qt::Key(0x0427)));
+    EXPECT_EQ(Action(w, "acFileExit")->shortcuts().value(1),
+              QKeySequence(Qt::ALT | Qt::Key(0x0427)));
     EXPECT_TRUE(AllChannelsChecked(w));
 }
 
@@ -110,20 +117,24 @@ TEST(WindowLanguage, TheKazakhFileTranslatesTheWindowTheConstantsAndTheMessages)
     f.Ship("kazakh.lng");
     TfmMain& w = f.Build();
     EXPECT_EQ(f.Manager().GetCurrentLanguage(), kLangKazakh);
-    EXPECT_EQ(w.acDeviceConnect->text(), QStringLiteral("Қ&осылу..."));
-    EXPECT_EQ(w.pcChart->tabText(0), QStringLiteral("Үдеу және бұрыштық жылдамдық"));
-    EXPECT_EQ(w.chAccGyro->RightAxis()->label(), QStringLiteral("Бұрыштық жылдамдық, °/с"));
+    EXPECT_EQ(Action(w, "acDeviceConnect")->text(), QStringLiteral("Қ&осылу..."));
+    EXPECT_EQ(Child<QTabWidget>(w, "pcChart")->tabText(0),
+              QStringLiteral("Үдеу және бұрыштық жылдамдық"));
+    EXPECT_EQ(Child<TChart>(w, "chAccGyro")->RightAxis()->label(),
+              QStringLiteral("Бұрыштық жылдамдық, °/с"));
     EXPECT_EQ(LangConst(QStringLiteral("LC_POWER_0")), QStringLiteral("Қуаты: 0 бірл."));
     EXPECT_EQ(ChannelNames[6], LangConst(QStringLiteral("LC_SENS_6")));
     EXPECT_EQ(LoadStr(20000), QStringLiteral("Қателік"));
     EXPECT_EQ(QtCancel(), QStringLiteral("Отмена"));  // Qt has no Kazakh of its own
     // The translated range lists show the entries of the design, and every channel is checked.
-    EXPECT_EQ(w.cbAcc->currentIndex(), 3);
-    EXPECT_EQ(w.cbAcc->currentText(), QStringLiteral("± 2g"));
-    EXPECT_EQ(w.cbGyro->currentIndex(), 0);
-    EXPECT_EQ(w.cbGyro->currentText(), QStringLiteral("2000 °/с"));
+    const QComboBox* acc = Child<QComboBox>(w, "cbAcc");
+    const QComboBox* gyro = Child<QComboBox>(w, "cbGyro");
+    EXPECT_EQ(acc->currentIndex(), 3);
+    EXPECT_EQ(acc->currentText(), QStringLiteral("± 2g"));
+    EXPECT_EQ(gyro->currentIndex(), 0);
+    EXPECT_EQ(gyro->currentText(), QStringLiteral("2000 °/с"));
     EXPECT_TRUE(AllChannelsChecked(w));
-    const QList<QAction*> entries = w.miFileLanguage->actions();
+    const QList<QAction*> entries = Child<QMenu>(w, "miFileLanguage")->actions();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Русский"));
     EXPECT_EQ(entries[1]->text(), QStringLiteral("Қазақ тілі"));
@@ -135,16 +146,17 @@ TEST(WindowLanguage, EnglishShowsEnglishRowsThatTheProgramStillFindsByItsKeys) {
     f.Ship("english.lng");
     f.Ship("kazakh.lng");
     TfmMain& w = f.Build();
-    EXPECT_EQ(w.miFileLanguage->actions().size(), 3);
-    EXPECT_EQ(w.vleData->KeyAt(0), QStringLiteral("ax, m/s^2"));
-    EXPECT_EQ(w.vleData->KeyAt(11), QStringLiteral("dt, s"));
-    w.vleData->SetValue(ChannelRowKey(0), QStringLiteral("9.81"));
-    w.vleData->SetValue(TimeSpanRowKey(), QStringLiteral("0.5"));
-    EXPECT_EQ(w.vleData->RowCount(), 12);
-    EXPECT_EQ(w.vleData->ValueAt(0), QStringLiteral("9.81"));
-    EXPECT_EQ(w.vleData->ValueAt(11), QStringLiteral("0.5"));
+    EXPECT_EQ(Child<QMenu>(w, "miFileLanguage")->actions().size(), 3);
+    TValueListEditor* values = Child<TValueListEditor>(w, "vleData");
+    EXPECT_EQ(values->KeyAt(0), QStringLiteral("ax, m/s^2"));
+    EXPECT_EQ(values->KeyAt(11), QStringLiteral("dt, s"));
+    values->SetValue(ChannelRowKey(0), QStringLiteral("9.81"));
+    values->SetValue(TimeSpanRowKey(), QStringLiteral("0.5"));
+    EXPECT_EQ(values->RowCount(), 12);
+    EXPECT_EQ(values->ValueAt(0), QStringLiteral("9.81"));
+    EXPECT_EQ(values->ValueAt(11), QStringLiteral("0.5"));
     EXPECT_EQ(ChannelNames[6], QStringLiteral("fx"));
-    EXPECT_EQ(w.chAccAng->LegendTexts().value(3), QStringLiteral("fx"));
+    EXPECT_EQ(Child<TChart>(w, "chAccAng")->LegendTexts().value(3), QStringLiteral("fx"));
     EXPECT_EQ(LoadStr(5003), QStringLiteral("Do you really want to exit the program?"));
     EXPECT_EQ(QtCancel(), QStringLiteral("Cancel"));
 }
@@ -153,15 +165,15 @@ TEST(WindowLanguage, WithoutAFileForTheSavedLanguageTheWindowStaysBuiltIn) {
     LanguageWindow f("LanguageID=1087\r\n");
     f.Write(QStringLiteral("notes.txt"), "LANGID=1087\r\n");  // not a language file by its name
     TfmMain& w = f.Build();
-    const QList<QAction*> entries = w.miFileLanguage->actions();
+    const QList<QAction*> entries = Child<QMenu>(w, "miFileLanguage")->actions();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Русский"));
     EXPECT_TRUE(entries[0]->isChecked());
-    EXPECT_EQ(w.acDeviceConnect->text(), QStringLiteral("П&одключение..."));
+    EXPECT_EQ(Action(w, "acDeviceConnect")->text(), QStringLiteral("П&одключение..."));
     EXPECT_EQ(ChannelNames[6], QStringLiteral("фx"));  // Latin x: the constants do not refill it
     EXPECT_EQ(f.Manager().GetCurrentLanguage(), kLangRussian);
     EXPECT_TRUE(AllChannelsChecked(w));
-    EXPECT_EQ(w.cbAcc->currentIndex(), 3);
+    EXPECT_EQ(Child<QComboBox>(w, "cbAcc")->currentIndex(), 3);
 }
 
 // A file this program did not write: 8-bit cp1251 without a mark, its tenth line a constant
@@ -182,15 +194,15 @@ TEST(WindowLanguage, AFileThatFailsToLoadIsShownAndTheWindowOpensBuiltIn) {
               QStringLiteral("Loading translations failed.\r\nLine 9: Duplicate constant name "
                              "(\"LC_POWER_0\")"));
     EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(w.acDeviceConnect->text(), QStringLiteral("П&одключение..."));
+    EXPECT_EQ(Action(w, "acDeviceConnect")->text(), QStringLiteral("П&одключение..."));
     EXPECT_EQ(LangConst(QStringLiteral("LC_POWER_0")), QStringLiteral("Мощность: 0 ед."));
     EXPECT_EQ(ChannelNames[6], QStringLiteral("фx"));
-    EXPECT_EQ(w.cbAcc->currentText(), QStringLiteral("± 2g"));
-    EXPECT_EQ(w.cbGyro->currentText(), QStringLiteral("2000 °/сек"));
+    EXPECT_EQ(Child<QComboBox>(w, "cbAcc")->currentText(), QStringLiteral("± 2g"));
+    EXPECT_EQ(Child<QComboBox>(w, "cbGyro")->currentText(), QStringLiteral("2000 °/сек"));
     EXPECT_TRUE(AllChannelsChecked(w));
     // The wanted entry keeps its check; the built-in language is the current one, so the
     // English file beside it reaches no window.
-    const QList<QAction*> entries = w.miFileLanguage->actions();
+    const QList<QAction*> entries = Child<QMenu>(w, "miFileLanguage")->actions();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[2]->isChecked());
     EXPECT_EQ(f.Manager().GetCurrentLanguage(), kLangRussian);

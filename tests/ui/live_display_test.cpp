@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <cmath>
 
 #include "app/format_settings.h"
 #include "app/log_file.h"
 #include "ui/chart.h"
+#include "ui/link_status.h"
 #include "ui/value_list_editor.h"
 #include "ui/window_fixture.h"
 
@@ -21,105 +23,118 @@ QByteArray Line(double ax, double az, double tt, int b = 50, double gx = 0, doub
         .toLatin1();
 }
 
-void Feed(TfmMain& w, const QByteArray& chunk) { w.DecodeChunk(chunk.constData(), chunk.size()); }
-
-void StartLive(TfmMain& w) {
-    for (TChart* chart : w.Charts()) w.PrepareLiveChart(chart);
+void Feed(TfmMain& w, const QByteArray& chunk) {
+    w.Measurement().DecodeChunk(chunk.constData(), static_cast<int>(chunk.size()));
 }
 
-QString Row(TfmMain& w, const char* key) { return w.vleData->Value(QString::fromUtf8(key)); }
+QString Row(TfmMain& w, const char* key) {
+    return Child<TValueListEditor>(w, "vleData")->Value(QString::fromUtf8(key));
+}
 
-QCPRange TimeAxis(TChart* chart) { return chart->BottomAxis()->range(); }
+QCPRange TimeAxis(TfmMain& w, const char* chart) {
+    return Child<TChart>(w, chart)->BottomAxis()->range();
+}
+
+QString Battery(TfmMain& w) {
+    return StatusPanel(w, 1)->text();
+}
 }  // namespace
 
 TEST(LiveDisplay, TheExampleLineGivesItsPhysicalValues) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     const DecimalSeparatorScope comma(QLatin1Char(','));
     Feed(w, "ax:32768\tay:0\taz:-16384\tgx:65536\tgy:0\tgz:0\tr:1000\tp:0\ty:-500\ttt:1500\tb:87\r\n");
 
-    ASSERT_EQ(w.MasterSeries(0)->Count(), 1);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(0)->Points()->ValueAt(0), 9.81);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(2)->Points()->ValueAt(0), -4.905);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(3)->Points()->ValueAt(0), 2.0);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(6)->Points()->ValueAt(0), 1.0);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(8)->Points()->ValueAt(0), -0.5);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(0)->Points()->TimeAt(0), 1.5);
-    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("87%"));
+    const auto& record = RecordOf(w);
+    ASSERT_EQ(record.Count(), 1);
+    EXPECT_DOUBLE_EQ(record.Value(0, 0), 9.81);
+    EXPECT_DOUBLE_EQ(record.Value(2, 0), -4.905);
+    EXPECT_DOUBLE_EQ(record.Value(3, 0), 2.0);
+    EXPECT_DOUBLE_EQ(record.Value(6, 0), 1.0);
+    EXPECT_DOUBLE_EQ(record.Value(8, 0), -0.5);
+    EXPECT_DOUBLE_EQ(record.Time(0), 1.5);
+    EXPECT_EQ(Battery(w), QStringLiteral("87%"));
     EXPECT_EQ(Row(w, "ax, м/с^2"), QStringLiteral("9,81"));
     EXPECT_EQ(Row(w, "az, м/с^2"), QStringLiteral("-4,91"));
     EXPECT_EQ(Row(w, "wx, °/c"), QStringLiteral("2,00"));
     EXPECT_EQ(Row(w, "фz, °"), QStringLiteral("-1"));  // -0.5 rounds away from zero
     // The page series show the master's points themselves, not copies of them.
-    EXPECT_EQ(w.chAccGyro->Series(0)->Points(), w.MasterSeries(0)->Points());
-    EXPECT_EQ(w.chGyroAng->Series(5)->Points(), w.MasterSeries(8)->Points());
+    const TChart* master = Child<TChart>(w, "chAll");
+    EXPECT_EQ(SeriesSource(Child<TChart>(w, "chAccGyro")->Series(0)),
+              SeriesSource(master->Series(0)));
+    EXPECT_EQ(SeriesSource(Child<TChart>(w, "chGyroAng")->Series(5)),
+              SeriesSource(master->Series(8)));
 }
 
 TEST(LiveDisplay, AChunkOfThreeLinesWritesTheValueTableOnceWithTheThird) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
-    QSignalSpy changes(w.vleData, &QTableWidget::itemChanged);
+    PrepareLiveCharts(w);
+    TValueListEditor* values = Child<TValueListEditor>(w, "vleData");
+    QSignalSpy changes(values, &QTableWidget::itemChanged);
     Feed(w, Line(3276.8, 0, 100) + Line(6553.6, 0, 200) + Line(9830.4, 0, 300, 61));
 
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 3);
-    EXPECT_EQ(w.chAccAng->Series(0)->Count(), 3);
+    EXPECT_EQ(RecordOf(w).Count(), 3);
+    EXPECT_EQ(SeriesSampleCount(Child<TChart>(w, "chAccAng")->Series(0)), 3);
     EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("2.94"));
     int axChanges = 0;
     for (const QList<QVariant>& change : changes) {
         auto* item = change.at(0).value<QTableWidgetItem*>();
-        if (item && item->row() == w.vleData->FindRow(QStringLiteral("ax, м/с^2"))) ++axChanges;
+        if (item && item->row() == values->FindRow(QStringLiteral("ax, м/с^2"))) ++axChanges;
     }
     EXPECT_EQ(axChanges, 1);
-    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("61%"));
+    EXPECT_EQ(Battery(w), QStringLiteral("61%"));
 }
 
 TEST(LiveDisplay, TheTimeAxisMovesHalfAWindowPerChunkHoweverFarTheTimeJumps) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     Feed(w, Line(0, 0, 29000));
-    EXPECT_EQ(TimeAxis(w.chAccGyro), QCPRange(0, 30));
+    EXPECT_EQ(TimeAxis(w, "chAccGyro"), QCPRange(0, 30));
     Feed(w, Line(0, 0, 31000));
-    for (TChart* chart : w.Charts()) EXPECT_EQ(TimeAxis(chart), QCPRange(15, 45)) << chart->objectName().toStdString();
+    for (TChart* chart : Charts(w))
+        EXPECT_EQ(chart->BottomAxis()->range(), QCPRange(15, 45))
+            << chart->objectName().toStdString();
 
-    StartLive(w);
+    PrepareLiveCharts(w);
     Feed(w, Line(0, 0, 100000));
-    EXPECT_EQ(TimeAxis(w.chGyroAng), QCPRange(15, 45));
+    EXPECT_EQ(TimeAxis(w, "chGyroAng"), QCPRange(15, 45));
     Feed(w, Line(0, 0, 101000));
-    EXPECT_EQ(TimeAxis(w.chGyroAng), QCPRange(30, 60));
+    EXPECT_EQ(TimeAxis(w, "chGyroAng"), QCPRange(30, 60));
 }
 
 TEST(LiveDisplay, WithShowAllCheckedTheTimeAxisFitsTheRecord) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
-    w.acFileShowAll->setChecked(true);
+    PrepareLiveCharts(w);
+    Action(w, "acFileShowAll")->setChecked(true);
     Feed(w, Line(0, 0, 10000) + Line(0, 0, 20000));
-    EXPECT_EQ(TimeAxis(w.chAccAng), QCPRange(0, 30));
+    EXPECT_EQ(TimeAxis(w, "chAccAng"), QCPRange(0, 30));
     Feed(w, Line(0, 0, 40000));
-    EXPECT_TRUE(w.chAccAng->TimeAxisAutomatic());
-    EXPECT_EQ(TimeAxis(w.chAccAng), QCPRange(10, 40));
+    EXPECT_TRUE(Child<TChart>(w, "chAccAng")->TimeAxisAutomatic());
+    EXPECT_EQ(TimeAxis(w, "chAccAng"), QCPRange(10, 40));
 }
 
 TEST(LiveDisplay, AChunkEndingAtTimeZeroOrBatteryMinusOneLeavesTheDisplays) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     Feed(w, Line(3276.8, 0, 31000, 70));
     Feed(w, Line(6553.6, 0, 0, -1));
 
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 2);
+    EXPECT_EQ(RecordOf(w).Count(), 2);
     EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("0.98"));
-    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("70%"));
-    EXPECT_EQ(TimeAxis(w.chAll), QCPRange(15, 45));
+    EXPECT_EQ(Battery(w), QStringLiteral("70%"));
+    EXPECT_EQ(TimeAxis(w, "chAll"), QCPRange(15, 45));
 }
 
 TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     tLogFile* saved = LogFile;
     auto log = std::make_unique<tLogFile>(f.Folder().Path(QStringLiteral("trace.log")),
                                           QStringList{QStringLiteral("prog"), QStringLiteral("-LOG")});
@@ -131,9 +146,9 @@ TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
     LogFile = saved;
     log.reset();
 
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 1);
-    EXPECT_EQ(TimeAxis(w.chAll), QCPRange(0, 30));
-    EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("9%"));
+    EXPECT_EQ(RecordOf(w).Count(), 1);
+    EXPECT_EQ(TimeAxis(w, "chAll"), QCPRange(0, 30));
+    EXPECT_EQ(Battery(w), QStringLiteral("9%"));
     const QByteArray text = f.Folder().Read(QStringLiteral("trace.log"));
     EXPECT_TRUE(text.contains("PACKET ERROR:" + noBattery + "\r\n"));
     EXPECT_TRUE(text.contains("PACKET ERROR:" + notFinite + "\r\n"));
@@ -144,61 +159,64 @@ TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
 TEST(LiveDisplay, ARelativeChannelKeepsItsFirstPointAbsolute) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
-    w.pmZeroItems[2]->setChecked(true);
+    PrepareLiveCharts(w);
+    Action(w, "miAccZ")->setChecked(true);
     Feed(w, Line(100, 32768, 100) + Line(100, 32868, 200));
     Feed(w, Line(100, 32768 - 50, 300));
 
-    EXPECT_DOUBLE_EQ(w.MasterSeries(2)->Points()->ValueAt(0), 9.81);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(2)->Points()->ValueAt(1), 9.81 * 100 / 32768.0);
-    EXPECT_DOUBLE_EQ(w.MasterSeries(2)->Points()->ValueAt(2), 9.81 * -50 / 32768.0);
-    EXPECT_DOUBLE_EQ(w.ZeroRef[2], 32768);
+    const auto& record = RecordOf(w);
+    EXPECT_DOUBLE_EQ(record.Value(2, 0), 9.81);
+    EXPECT_DOUBLE_EQ(record.Value(2, 1), 9.81 * 100 / 32768.0);
+    EXPECT_DOUBLE_EQ(record.Value(2, 2), 9.81 * -50 / 32768.0);
+    EXPECT_DOUBLE_EQ(ZeroRef(w, 2), 32768);
     // A channel that is not chosen stays absolute.
-    EXPECT_DOUBLE_EQ(w.MasterSeries(0)->Points()->ValueAt(2), 9.81 * 100 / 32768.0);
+    EXPECT_DOUBLE_EQ(record.Value(0, 2), 9.81 * 100 / 32768.0);
 }
 
 TEST(LiveDisplay, AnOlderTimeIsARestartOfTheBallThatTheRecordGoesOnAfter) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     Feed(w, Line(1, 0, 1000) + Line(2, 0, 2000) + Line(3, 0, 1000) + Line(4, 0, 1500) +
                 Line(5, 0, 500));
-    const tSeriesData* points = w.MasterSeries(0)->Points();
-    ASSERT_EQ(points->size(), 5);
+    const auto& record = RecordOf(w);
+    ASSERT_EQ(record.Count(), 5);
     // In arrival order; each restart goes on one period (10 ms while none is known) after the
     // last point, and the ball's steps count from there.
     const double expectedTime[] = {1.0, 2.0, 2.01, 2.51, 2.52};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_DOUBLE_EQ(points->ValueAt(i), 9.81 * (i + 1) / 32768.0) << i;
-        EXPECT_NEAR(w.MasterSeries(8)->Points()->TimeAt(i), expectedTime[i], 1e-5) << i;
+        EXPECT_DOUBLE_EQ(record.Value(0, i), 9.81 * (i + 1) / 32768.0) << i;
+        EXPECT_NEAR(record.Time(i), expectedTime[i], 1e-5) << i;
     }
-    EXPECT_EQ(w.TimeMarks().RestartCount(), 2);
+    EXPECT_EQ(TimeMarks(w).RestartCount(), 2);
 }
 
 TEST(LiveDisplay, TheLastVisibleChannelCannotBeHiddenAndHiddenOnesKeepRecording) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    StartLive(w);
+    PrepareLiveCharts(w);
     Feed(w, Line(3276.8, 0, 100));
-    for (int k = 1; k < kChannelCount; ++k) w.chSeries->item(k)->setCheckState(Qt::Unchecked);
+    QListWidget* channels = Child<QListWidget>(w, "chSeries");
+    for (int k = 1; k < kChannelCount; ++k) channels->item(k)->setCheckState(Qt::Unchecked);
 
-    EXPECT_FALSE(w.chSeries->item(0)->flags() & Qt::ItemIsEnabled);
-    EXPECT_FALSE(w.chAccGyro->Series(3)->visible());
-    EXPECT_EQ(w.chAccGyro->LegendTexts(), QStringList{ChannelNames[0]});
-    EXPECT_TRUE(w.chGyroAng->LegendTexts().isEmpty());
+    EXPECT_FALSE(channels->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(Child<TChart>(w, "chAccGyro")->Series(3)->visible());
+    EXPECT_EQ(Child<TChart>(w, "chAccGyro")->LegendTexts(), QStringList{ChannelNames[0]});
+    EXPECT_TRUE(Child<TChart>(w, "chGyroAng")->LegendTexts().isEmpty());
 
-    w.chSeries->item(7)->setCheckState(Qt::Checked);
+    channels->item(7)->setCheckState(Qt::Checked);
     for (int k = 0; k < kChannelCount; ++k)
-        EXPECT_TRUE(w.chSeries->item(k)->flags() & Qt::ItemIsEnabled) << k;
-    EXPECT_EQ(w.chAccAng->LegendTexts(), (QStringList{ChannelNames[0], ChannelNames[7]}));
+        EXPECT_TRUE(channels->item(k)->flags() & Qt::ItemIsEnabled) << k;
+    EXPECT_EQ(Child<TChart>(w, "chAccAng")->LegendTexts(),
+              (QStringList{ChannelNames[0], ChannelNames[7]}));
 
     // A hidden channel keeps its row and its series goes on recording.
-    w.chSeries->item(0)->setCheckState(Qt::Checked);
-    w.chSeries->item(0)->setCheckState(Qt::Unchecked);
+    channels->item(0)->setCheckState(Qt::Checked);
+    channels->item(0)->setCheckState(Qt::Unchecked);
     Feed(w, Line(6553.6, 0, 200));
     EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("0.98"));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 2);
-    w.chSeries->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(RecordOf(w).Count(), 2);
+    channels->item(0)->setCheckState(Qt::Checked);
     Feed(w, Line(9830.4, 0, 300));
     EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("2.94"));
 }
@@ -209,9 +227,9 @@ TEST(LiveDisplay, ALiveTickShowsWhatAFullRedrawShows) {
     WindowFixture f;
     TfmMain& w = f.Window();
     f.Show();
-    w.pcChart->setCurrentWidget(w.tsAccGyro);
-    StartLive(w);
-    TChart* chart = w.chAccGyro;
+    Child<QTabWidget>(w, "pcChart")->setCurrentWidget(Child<QWidget>(w, "tsAccGyro"));
+    PrepareLiveCharts(w);
+    TChart* chart = Child<TChart>(w, "chAccGyro");
     int sample = 0;
     auto tick = [&](int count, int timeBase) {
         QByteArray chunk;
@@ -219,7 +237,7 @@ TEST(LiveDisplay, ALiveTickShowsWhatAFullRedrawShows) {
             chunk += Line(std::sin(sample * 0.3) * 20000, (sample * 7919) % 30000 - 15000,
                           timeBase + sample * 10, 50, (sample % 13) * 900);
         Feed(w, chunk);
-        w.RepaintLiveChart();
+        RepaintLiveChart(w);
         QCoreApplication::processEvents();
     };
     tick(400, 0);

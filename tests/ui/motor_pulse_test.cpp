@@ -19,10 +19,13 @@ const QString kPowerMessage =
 const QString kDurationMessage =
     QStringLiteral("Значение длительности должно быть целым числом в пределах от 1 до 2000.");
 
+TValueListEditor& Pulse(const TfmMain& w) { return Component<TValueListEditor>(w, "vlePulse"); }
+QPushButton& PulseButton(const TfmMain& w) { return Component<QPushButton>(w, "bbPulse"); }
+
 void ClickPulse(TfmMain& w, const QString& power, const QString& duration) {
-    w.vlePulse->SetValueAt(0, power);
-    w.vlePulse->SetValueAt(1, duration);
-    w.bbPulse->click();
+    Pulse(w).SetValueAt(0, power);
+    Pulse(w).SetValueAt(1, duration);
+    PulseButton(w).click();
 }
 }  // namespace
 
@@ -30,7 +33,7 @@ TEST(MotorPulse, SendsValuesWithinTheLimitsAndRefusesOthersWithTheMessageOfTheir
     WiredWindow ww;
     TfmMain& w = ww.W();
     ASSERT_TRUE(ww.ConnectQuietly());
-    ASSERT_TRUE(w.bbPulse->isEnabled());
+    ASSERT_TRUE(PulseButton(w).isEnabled());
 
     struct Case {
         const char* power;
@@ -63,8 +66,8 @@ TEST(MotorPulse, SendsValuesWithinTheLimitsAndRefusesOthersWithTheMessageOfTheir
             ++sent;
         }
         // A refused value stays in the table as typed.
-        EXPECT_EQ(w.vlePulse->ValueAt(0), power);
-        EXPECT_EQ(w.vlePulse->ValueAt(1), duration);
+        EXPECT_EQ(Pulse(w).ValueAt(0), power);
+        EXPECT_EQ(Pulse(w).ValueAt(1), duration);
     }
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:0*1\r\n"));
     EXPECT_EQ(ww.Wire().SinceMark(), expectedWire);
@@ -79,8 +82,8 @@ TEST(MotorPulse, SendsValuesWithinTheLimitsAndRefusesOthersWithTheMessageOfTheir
     EXPECT_EQ(log.Count("PULSE CHANGING"), int(std::size(cases)));
     EXPECT_EQ(log.Count("PULSE CHANGED"), sent);
     // The impulse leaves the slider and its label alone.
-    EXPECT_EQ(w.trMotor->Position(), 0);
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 0 ед."));
+    EXPECT_EQ(Component<TSlimTrackBar>(w, "trMotor").Position(), 0);
+    EXPECT_EQ(Component<QLabel>(w, "lbMotor").text(), QStringLiteral("Мощность: 0 ед."));
 }
 
 TEST(MotorPulse, AValueStillInItsEditorIsSentAsTyped) {
@@ -89,15 +92,16 @@ TEST(MotorPulse, AValueStillInItsEditorIsSentAsTyped) {
     ww.Fixture().Show();
     ASSERT_TRUE(ww.ConnectQuietly());
 
-    w.vlePulse->setFocus();
-    w.vlePulse->editItem(w.vlePulse->item(0, 1));
+    TValueListEditor& pulse = Pulse(w);
+    pulse.setFocus();
+    pulse.editItem(pulse.item(0, 1));
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor && w.vlePulse->isAncestorOf(editor));
+    ASSERT_TRUE(editor && pulse.isAncestorOf(editor));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("77"));
     // As the button's mnemonic presses it: the focus stays in the editor.
-    w.bbPulse->click();
+    PulseButton(w).click();
     ASSERT_TRUE(ww.Wire().WaitFor("\r\n"));
     EXPECT_EQ(ww.Wire().SinceMark(), QByteArray("P M1:77*1000\r\n"));
-    EXPECT_EQ(w.vlePulse->ValueAt(0), QStringLiteral("77"));
+    EXPECT_EQ(pulse.ValueAt(0), QStringLiteral("77"));
 }

@@ -16,6 +16,9 @@ QPoint PointOf(const TSlimTrackBar& bar, int position) {
 int CountOf(const QByteArray& bytes, const QByteArray& part) {
     return int(bytes.count(part));
 }
+
+TSlimTrackBar& Motor(const TfmMain& w) { return Component<TSlimTrackBar>(w, "trMotor"); }
+QString MotorLabel(const TfmMain& w) { return Component<QLabel>(w, "lbMotor").text(); }
 }  // namespace
 
 TEST(MotorSlider, ADragOutsideAMeasurementWritesOneCommandPerPositionPassed) {
@@ -23,10 +26,10 @@ TEST(MotorSlider, ADragOutsideAMeasurementWritesOneCommandPerPositionPassed) {
     TfmMain& w = ww.W();
     ww.Fixture().Show();
     ASSERT_TRUE(ww.ConnectQuietly());
-    ASSERT_TRUE(w.trMotor->isEnabled());
+    ASSERT_TRUE(Motor(w).isEnabled());
     LogCapture log;
 
-    TSlimTrackBar& bar = *w.trMotor;
+    TSlimTrackBar& bar = Motor(w);
     QTest::mousePress(&bar, Qt::LeftButton, {}, PointOf(bar, 10));
     for (int p : {11, 12, 40, 255}) QTest::mouseMove(&bar, PointOf(bar, p));
     QTest::mouseMove(&bar, QPoint(bar.width() + 50, bar.height() / 2));  // clamps: no change
@@ -37,7 +40,7 @@ TEST(MotorSlider, ADragOutsideAMeasurementWritesOneCommandPerPositionPassed) {
         "P M1:10*0\r\nP M1:11*0\r\nP M1:12*0\r\nP M1:40*0\r\nP M1:255*0\r\n";
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:255*0\r\n"));
     EXPECT_EQ(ww.Wire().SinceMark(), expected);
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 255 ед."));
+    EXPECT_EQ(MotorLabel(w), QStringLiteral("Мощность: 255 ед."));
     EXPECT_EQ(log.Count("Motor CHANGING"), 5);
     EXPECT_EQ(log.Count("Motor CHANGED"), 5);
     // The slider never takes the keyboard focus, also not from a click.
@@ -54,9 +57,9 @@ TEST(MotorSlider, DuringAMeasurementQuickChangesCollapseIntoTheNewest) {
     ww.Wire().Mark();
 
     // Far quicker than the stream thread's next turn between two reads.
-    for (int p = 1; p <= 60; ++p) w.trMotor->SetPosition(p);
+    for (int p = 1; p <= 60; ++p) Motor(w).SetPosition(p);
     // Each change was handed over, so the label follows every one.
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 60 ед."));
+    EXPECT_EQ(MotorLabel(w), QStringLiteral("Мощность: 60 ед."));
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:60*0\r\n"));
     ww.Choose(w.acDeviceStop);
     ASSERT_TRUE(ww.Wire().WaitFor("T\r\n"));
@@ -73,17 +76,17 @@ TEST(MotorSlider, AfterADisconnectTheSliderIsDisabledAndSendsAndLogsNothing) {
     TfmMain& w = ww.W();
     ww.Fixture().Show();
     ASSERT_TRUE(ww.ConnectQuietly());
-    w.trMotor->SetPosition(50);
+    Motor(w).SetPosition(50);
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:50*0\r\n"));
 
     LogCapture log;
     ww.Choose(w.acDeviceConnect);
     ASSERT_FALSE(w.IsConnected());
-    EXPECT_FALSE(w.trMotor->isEnabled());
-    EXPECT_EQ(w.trMotor->Position(), 0);
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 0 ед."));
-    QTest::mouseClick(w.trMotor, Qt::LeftButton, {}, PointOf(*w.trMotor, 100));
-    w.trMotor->SetPosition(30);  // the program's own change, as the idle rule makes
+    EXPECT_FALSE(Motor(w).isEnabled());
+    EXPECT_EQ(Motor(w).Position(), 0);
+    EXPECT_EQ(MotorLabel(w), QStringLiteral("Мощность: 0 ед."));
+    QTest::mouseClick(&Motor(w), Qt::LeftButton, {}, PointOf(Motor(w), 100));
+    Motor(w).SetPosition(30);  // the program's own change, as the idle rule makes
     w.UpdateActions();
     EXPECT_EQ(log.Count("Motor CHANGING"), 0);
     EXPECT_EQ(log.CountStartingWith("SEND: "), 0);
@@ -93,14 +96,14 @@ TEST(MotorSlider, AFailedWriteLeavesTheLabelAndLogsOnlyTheAttempt) {
     WiredWindow ww;
     TfmMain& w = ww.W();
     ASSERT_TRUE(ww.ConnectQuietly());
-    w.trMotor->SetPosition(20);
-    ASSERT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 20 ед."));
+    Motor(w).SetPosition(20);
+    ASSERT_EQ(MotorLabel(w), QStringLiteral("Мощность: 20 ед."));
 
     ww.Ball().Stop();  // the terminal goes away under the open port
     LogCapture log;
-    w.trMotor->SetPosition(90);
-    EXPECT_EQ(w.trMotor->Position(), 90);
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 20 ед."));
+    Motor(w).SetPosition(90);
+    EXPECT_EQ(Motor(w).Position(), 90);
+    EXPECT_EQ(MotorLabel(w), QStringLiteral("Мощность: 20 ед."));
     EXPECT_EQ(log.Count("Motor CHANGING"), 1);
     EXPECT_EQ(log.Count("Motor CHANGED"), 0);
 }

@@ -7,11 +7,22 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
+#include <string>
 
 #include "device/ballsim_process.h"
 #include "model/qt_printers.h"
 #include "support/temp_folder.h"
+#include "ui/device_panel.h"
 #include "ui/window_fixture.h"
+
+// A component of the window by its objectName; the test fails where it is missing.
+template <typename T>
+T& Component(const TfmMain& w, const char* name) {
+    T* found = w.findChild<T*>(QLatin1String(name));
+    if (!found) throw std::runtime_error(std::string("no component ") + name);
+    return *found;
+}
 
 // Every byte the program sends to ballsim, as ballsim's --record file holds it. A mark skips
 // what came before (the identification and the connect requests), so that a test compares
@@ -53,6 +64,7 @@ public:
           window_(WindowFixture::PortSettings(ball_.Path()) + moreSettings) {}
 
     TfmMain& W() { return window_.Window(); }
+    TDevicePanel& Panel() { return DevicePanel(W()); }
     WindowFixture& Fixture() { return window_; }
     WireRecord& Wire() { return wire_; }
     BallsimProcess& Ball() { return ball_; }
@@ -67,8 +79,8 @@ public:
     // reach the wire; the mark is set after the connect's requests.
     bool ConnectQuietly() {
         Choose(W().acDeviceConnect);
-        W().tmBattery->stop();
-        W().tmTime->stop();
+        Component<QTimer>(W(), "tmBattery").stop();
+        Component<QTimer>(W(), "tmTime").stop();
         wire_.Mark();
         return W().IsConnected();
     }

@@ -1,6 +1,7 @@
 // Opening recordings in the window: an exported file through File > Open, a journal's marks, the
 // files of several balls, the bad files that leave the current record alone, and the offer to
 // restore a journal that a crash left.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include "support/message_box_answerer.h"
 #include "ui/chart.h"
 #include "ui/export_support.h"
+#include "ui/link_status.h"
 #include "ui/window_fixture.h"
 
 namespace {
@@ -33,10 +35,13 @@ private:
     WindowFixture f_;
 };
 
+// A channel's values to six decimals: the record keeps a value read from a file as the 32-bit
+// float it scales back from, which holds the file's two decimals and no more.
 std::vector<double> Column(TfmMain& w, int channel) {
     std::vector<double> values;
-    for (int i = 0; i < w.MasterSeries(channel)->Count(); ++i)
-        values.push_back(w.MasterSeries(channel)->Points()->ValueAt(i));
+    const auto& record = RecordOf(w);
+    for (int i = 0; i < record.Count(); ++i)
+        values.push_back(std::round(record.Value(channel, i) * 1e6) / 1e6);
     return values;
 }
 
@@ -59,26 +64,28 @@ TEST(OpenRecording, ShowsAnExportedFileAsAStoppedRecordWithItsChannels) {
     TfmMain& w = r.Window();
     r.Fixture().Show();
     const QString file = r.Fixture().Folder().Write(QStringLiteral("old.csv"), kExport);
+    QAction* open = Action(w, "acFileOpen");
+    QAction* exportAction = Action(w, "acFileExport");
     w.UpdateActions();
-    ASSERT_TRUE(w.acFileOpen->isEnabled());
-    EXPECT_FALSE(w.acFileExport->isEnabled());
+    ASSERT_TRUE(open->isEnabled());
+    EXPECT_FALSE(exportAction->isEnabled());
     {
         SaveDialogAnswerer answer({file});
-        w.acFileOpen->trigger();
+        open->trigger();
     }
-    ASSERT_EQ(w.MasterSeries(0)->Count(), 3);
+    ASSERT_EQ(RecordOf(w).Count(), 3);
     EXPECT_EQ(Column(w, 5), (std::vector<double>{-2.25, -2.5, -2.75}));
+    const QListWidget* channels = Child<QListWidget>(w, "chSeries");
     for (int k = 0; k < kChannelCount; ++k)
-        EXPECT_EQ(w.chSeries->item(k)->checkState() == Qt::Checked, k == 0 || k == 5 || k == 8)
-            << k;
+        EXPECT_EQ(channels->item(k)->checkState() == Qt::Checked, k == 0 || k == 5 || k == 8) << k;
     // Reviewed and exported without a ball, as a record just stopped.
     w.UpdateActions();
-    EXPECT_TRUE(w.acFileExport->isEnabled());
-    EXPECT_TRUE(w.acFileSetZeroMarker->isEnabled());
+    EXPECT_TRUE(exportAction->isEnabled());
+    EXPECT_TRUE(Action(w, "acFileSetZeroMarker")->isEnabled());
     const QString again = r.Fixture().Folder().Path(QStringLiteral("again.csv"));
     {
         SaveDialogAnswerer answer({again});
-        w.acFileExport->trigger();
+        exportAction->trigger();
     }
     QByteArray expected = kExport;
     expected.replace(',', char(FormatSettings().DecimalSeparator.toLatin1()));
@@ -89,7 +96,7 @@ TEST(OpenRecording, BadFilesGiveTheirErrorAndLeaveTheRecordAsItWas) {
     RecordWindow r;
     TfmMain& w = r.Window();
     const TempFolder& folder = r.Fixture().Folder();
-    ASSERT_TRUE(w.OpenRecordFile(folder.Write(QStringLiteral("good.csv"), kExport)));
+    ASSERT_TRUE(OpenRecordFile(w, folder.Write(QStringLiteral("good.csv"), kExport)));
     const std::vector<double> before = Column(w, 0);
 
     const QByteArray header = "t\tax\r\n";
@@ -114,7 +121,7 @@ TEST(OpenRecording, BadFilesGiveTheirErrorAndLeaveTheRecordAsItWas) {
             ASSERT_TRUE(QFile(path).resize(qint64(2) << 30));
         }
         MessageBoxAnswerer answer;
-        EXPECT_FALSE(w.OpenRecordFile(path));
+        EXPECT_FALSE(OpenRecordFile(w, path));
         ASSERT_EQ(answer.seen().size(), 1);
         EXPECT_EQ(answer.seen()[0].title, LoadStr(20000));
         EXPECT_TRUE(answer.seen()[0].text.contains(path)) << answer.seen()[0].text.toStdString();
@@ -139,23 +146,41 @@ TEST(OpenRecording, AJournalsMarksInAnyOrderAndAnExportOfSeveralBallsOpen) {
     journal += mark(QStringLiteral("2147483647 0.100 beyond"));
     journal += mark(QStringLiteral("1 0.390 first"));
     journal += JournalEventLine({}, QStringLiteral("stop"), QString());
-    ASSERT_TRUE(w.OpenRecordFile(r.Fixture().Folder().Write(QStringLiteral("m.mvrec"), journal)));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 40);
-    ASSERT_EQ(w.lwEventMarks->count(), kMarks);
-    EXPECT_EQ(w.lwEventMarks->item(0)->data(Qt::UserRole).toInt(), kMarks);
-    EXPECT_EQ(w.lwEventMarks->item(kMarks - 1)->toolTip(), QStringLiteral("first"));
+    ASSERT_TRUE(OpenRecordFile(w, r.Fixture().Folder().Write(QStringLiteral("m.mvrec"), journal)));
+    EXPECT_EQ(RecordOf(w).Count(), 40);
+    const QListWidget* marks = Child<QListWidget>(w, "lwEventMarks");
+    ASSERT_EQ(marks->count(), kMarks);
+    EXPECT_EQ(marks->item(0)->data(Qt::UserRole).toInt(), kMarks);
+    EXPECT_EQ(marks->item(kMarks - 1)->toolTip(), QStringLiteral("first"));
 
     // The files of a recording of two balls: the nine channels and the shared time.
     const QByteArray shared =
         "t\tax\tay\taz\twx\twy\twz\t\xF4x\t\xF4y\t\xF4z\tt_host\r\n"
         "0,000\t1,00\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,00\t\r\n"
         "0,010\t1,50\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,50\t0,010\r\n";
-    ASSERT_TRUE(w.OpenRecordFile(r.Fixture().Folder().Write(QStringLiteral("s.csv"), shared)));
+    ASSERT_TRUE(OpenRecordFile(w, r.Fixture().Folder().Write(QStringLiteral("s.csv"), shared)));
     EXPECT_EQ(Column(w, 0), (std::vector<double>{1.0, 1.5}));
     EXPECT_EQ(Column(w, 8), (std::vector<double>{9.0, 9.5}));
     for (int k = 0; k < kChannelCount; ++k)
-        EXPECT_EQ(w.chSeries->item(k)->checkState(), Qt::Checked) << k;
-    EXPECT_EQ(w.lwEventMarks->count(), 0);
+        EXPECT_EQ(Child<QListWidget>(w, "chSeries")->item(k)->checkState(), Qt::Checked) << k;
+    EXPECT_EQ(marks->count(), 0);
+}
+
+// The charts mark the gaps and restarts of the record on show, not those of the one before.
+TEST(OpenRecording, TheRestartMarksOfTheRecordBeforeGoWithIt) {
+    RecordWindow r;
+    TfmMain& w = r.Window();
+    const QByteArray lines =
+        "ax:0\tay:0\taz:0\tgx:0\tgy:0\tgz:0\tr:0\tp:0\ty:0\ttt:2000\tb:80\r\n"
+        "ax:0\tay:0\taz:0\tgx:0\tgy:0\tgz:0\tr:0\tp:0\ty:0\ttt:1000\tb:80\r\n";
+    w.Measurement().DecodeChunk(lines.constData(), int(lines.size()));
+    ASSERT_EQ(TimeMarks(w).RestartCount(), 1);
+
+    ASSERT_TRUE(OpenRecordFile(w, r.Fixture().Folder().Write(QStringLiteral("old.csv"), kExport)));
+    EXPECT_EQ(TimeMarks(w).RestartCount(), 0);
+    for (TChart* chart : Charts(w))
+        EXPECT_TRUE(
+            chart->findChildren<QCPItemStraightLine*>(QStringLiteral("restartMark")).isEmpty());
 }
 
 TEST(RecoveryOffer, RestoresTheCrashedJournalOnYesAndAsksOnlyOnce) {
@@ -169,15 +194,15 @@ TEST(RecoveryOffer, RestoresTheCrashedJournalOnYesAndAsksOnlyOnce) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.seen().isEmpty(); }, 10000));
         EXPECT_EQ(answer.seen()[0].title, LoadStr(20003));
         EXPECT_EQ(answer.seen()[0].defaultButton, QMessageBox::Yes);
-        ASSERT_EQ(w.MasterSeries(0)->Count(), 25);
-        EXPECT_NEAR(w.MasterSeries(0)->Points()->ValueAt(24), 9.81 * 2400 / 32768, 1e-12);
-        EXPECT_DOUBLE_EQ(w.chAccGyro->LeftAxis()->range().upper, 40);
+        ASSERT_EQ(RecordOf(w).Count(), 25);
+        EXPECT_NEAR(RecordOf(w).Value(0, 24), 9.81 * 2400 / 32768, 1e-12);
+        EXPECT_DOUBLE_EQ(Child<TChart>(w, "chAccGyro")->LeftAxis()->range().upper, 40);
     }
     EXPECT_TRUE(JournalIsSettled(path));
     WindowFixture again("RecordFolder=" + r.Records().Root().toLocal8Bit() + "\r\n");
     MessageBoxAnswerer answer;
     again.Show();
-    again.Window().OfferRecovery();
+    OfferRecovery(again.Window());
     EXPECT_TRUE(answer.seen().isEmpty());
 }
 
@@ -186,11 +211,11 @@ TEST(RecoveryOffer, DecliningKeepsTheJournal) {
     const QString path =
         r.Records().Write(QStringLiteral("2026-12-09_15-42-31.mvrec"), CrashedJournal(5));
     MessageBoxAnswerer answer({QMessageBox::No});
-    r.Window().OfferRecovery();
+    OfferRecovery(r.Window());
     ASSERT_EQ(answer.seen().size(), 1);
-    EXPECT_EQ(r.Window().MasterSeries(0)->Count(), 0);
+    EXPECT_EQ(RecordOf(r.Window()).Count(), 0);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(FindCrashedJournal(r.Records().Root()), QString());
-    EXPECT_TRUE(r.Window().OpenRecordFile(path));
-    EXPECT_EQ(r.Window().MasterSeries(0)->Count(), 5);
+    EXPECT_TRUE(OpenRecordFile(r.Window(), path));
+    EXPECT_EQ(RecordOf(r.Window()).Count(), 5);
 }

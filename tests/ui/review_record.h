@@ -11,6 +11,7 @@
 #include "ui/chart.h"
 #include "ui/mainfm.h"
 #include "ui/window_fixture.h"
+#include "ui/window_state.h"
 
 // A stopped record made through the window's own steps: the live set-up of Start, sample
 // lines through the decoder, and the review mode of Stop with both markers unset.
@@ -31,13 +32,13 @@ inline QByteArray ReviewSampleLine(int i, double tt) {
 
 // Samples at the given ball times (ms).
 inline void RecordStopped(TfmMain& w, const QVector<double>& timesMs) {
-    for (TChart* chart : w.Charts()) w.PrepareLiveChart(chart);
+    PrepareLiveCharts(w);
     QByteArray chunk;
     for (int i = 0; i < timesMs.size(); ++i) chunk += ReviewSampleLine(i, timesMs[i]);
-    if (!chunk.isEmpty()) w.DecodeChunk(chunk.constData(), static_cast<int>(chunk.size()));
-    w.ZeroMarkerIndex = -1;
-    w.CursorIndex = -1;
-    for (TChart* chart : w.Charts()) w.EnableChartReview(chart);
+    if (!chunk.isEmpty())
+        w.Measurement().DecodeChunk(chunk.constData(), static_cast<int>(chunk.size()));
+    ResetReview(w);
+    EnableChartReview(w);
 }
 
 // `count` sample times from 1 s on, 10 ms apart.
@@ -68,7 +69,9 @@ inline void ClickAtTime(TChart* chart, double time) {
 
 // Checks or unchecks a channel's box in the channel list; the list reports it to the window.
 inline void SetChannelVisible(TfmMain& w, int channel, bool visible) {
-    w.chSeries->item(channel)->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
+    Child<QListWidget>(w, "chSeries")
+        ->item(channel)
+        ->setCheckState(visible ? Qt::Checked : Qt::Unchecked);
 }
 
 // A shown window with a stopped record, its time axes zoomed in so far that neighbouring
@@ -81,7 +84,7 @@ struct ReviewedRecord {
     explicit ReviewedRecord(const QVector<double>& timesMs) {
         RecordStopped(w, timesMs);
         f.Show();
-        for (TChart* chart : w.Charts()) chart->BottomAxis()->setRange(0.95, 1.55);
-        w.chAccGyro->replot();
+        for (TChart* chart : Charts(w)) chart->BottomAxis()->setRange(0.95, 1.55);
+        Child<TChart>(w, "chAccGyro")->replot();
     }
 };

@@ -14,10 +14,13 @@ const QRgb kCalloutBox = qRgb(255, 255, 225);
 
 // The chart as it shows on its page.
 QImage Picture(TChart* chart) {
-    auto* window = static_cast<TfmMain*>(chart->window());
-    window->pcChart->setCurrentWidget(chart->parentWidget());
+    Child<QTabWidget>(*chart->window(), "pcChart")->setCurrentWidget(chart->parentWidget());
     chart->replot();
     return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Picture(TfmMain& w, const char* chart) {
+    return Picture(Child<TChart>(w, chart));
 }
 
 // Columns of the picture whose every pixel from the plot's top to its bottom has the colour.
@@ -40,16 +43,16 @@ int CountPixels(const QImage& image, QRgb colour) {
 }
 
 double SampleTime(TfmMain& w, int index) {
-    return w.MasterSeries(0)->Points()->TimeAt(index);
+    return RecordOf(w).Time(index);
 }
 }  // namespace
 
 TEST(MarkerLines, DrawTheOriginInTealAndTheCursorInOliveAcrossThePlot) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
-    TChart* chart = w.chAccGyro;
-    w.ZeroMarkerIndex = 10;
-    w.CursorIndex = 30;
+    TChart* chart = Child<TChart>(w, "chAccGyro");
+    SetZeroMarkerIndex(w, 10);
+    SetCursorIndex(w, 30);
     QImage image = Picture(chart);
     const QRect plot = chart->PlotRect();
     const QVector<int> teal = FullColumns(image, plot, kTeal);
@@ -64,7 +67,7 @@ TEST(MarkerLines, DrawTheOriginInTealAndTheCursorInOliveAcrossThePlot) {
     EXPECT_NE(image.pixel(zeroColumn, plot.top() + plot.height()), kTeal);
 
     // On the same sample the cursor lies on top.
-    w.ZeroMarkerIndex = 30;
+    SetZeroMarkerIndex(w, 30);
     image = Picture(chart);
     EXPECT_EQ(CountPixels(image, kTeal), 0);
     EXPECT_EQ(FullColumns(image, plot, kOlive), olive);
@@ -73,9 +76,9 @@ TEST(MarkerLines, DrawTheOriginInTealAndTheCursorInOliveAcrossThePlot) {
 TEST(MarkerLines, AreLeftOutBeyondTheTimeAxisButDrawnOnItsBounds) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
-    TChart* chart = w.chAccAng;
-    w.ZeroMarkerIndex = 10;
-    w.CursorIndex = 30;
+    TChart* chart = Child<TChart>(w, "chAccAng");
+    SetZeroMarkerIndex(w, 10);
+    SetCursorIndex(w, 30);
     chart->BottomAxis()->setRange(SampleTime(w, 10), SampleTime(w, 30));
     QImage image = Picture(chart);
     EXPECT_GT(CountPixels(image, kTeal), 0);
@@ -84,10 +87,10 @@ TEST(MarkerLines, AreLeftOutBeyondTheTimeAxisButDrawnOnItsBounds) {
     image = Picture(chart);
     EXPECT_EQ(CountPixels(image, kTeal) + CountPixels(image, kOlive), 0);
 
-    // A marker beyond the record, or a page with nothing visible, draws nothing.
+    // A marker cannot be put beyond the record; a page with nothing visible draws none.
     chart->BottomAxis()->setRange(0, 30);
-    w.CursorIndex = 50;
-    EXPECT_EQ(CountPixels(Picture(chart), kOlive), 0);
+    SetCursorIndex(w, 50);
+    EXPECT_EQ(CursorIndex(w), 30);
     for (const int k : {0, 1, 2, 6, 7}) SetChannelVisible(w, k, false);
     EXPECT_GT(CountPixels(Picture(chart), kTeal), 0);
     SetChannelVisible(w, 8, false);
@@ -98,52 +101,50 @@ TEST(Marks, MarkTheCursorSampleOnEverySeriesWithCalloutsOnlyWhereTheSeriesHasThe
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
     SetChannelVisible(w, 4, false);  // hidden series are marked as well
-    w.CursorIndex = 20;
-    w.acFileMarkPointExecute();
+    SetCursorIndex(w, 20);
+    acFileMarkPointExecute(w);
     int marked = 0;
-    for (TChart* chart : w.Charts()) {
+    for (TChart* chart : Charts(w)) {
         for (int i = 0; i < chart->SeriesCount(); ++i) {
-            QString at20, at19;
-            w.SerieGetMarkText(chart->Series(i), 20, at20);
-            w.SerieGetMarkText(chart->Series(i), 19, at19);
-            marked += at20 == " " && at19.isEmpty();
+            marked += SeriesMarkText(w, chart->Series(i), 20) == " " &&
+                      SeriesMarkText(w, chart->Series(i), 19).isEmpty();
         }
     }
     EXPECT_EQ(marked, 27);
-    EXPECT_GT(CountPixels(Picture(w.chAccGyro), kCalloutBox), 0);
+    EXPECT_GT(CountPixels(Picture(w, "chAccGyro"), kCalloutBox), 0);
 
     // With the Z rate and the angles left, its series on the first page shows no callout, the
     // one on the rate and angle page does; angles never do.
     for (const int k : {0, 1, 2, 3}) SetChannelVisible(w, k, false);
-    EXPECT_EQ(CountPixels(Picture(w.chAccGyro), kCalloutBox), 0);
-    EXPECT_EQ(CountPixels(Picture(w.chAccAng), kCalloutBox), 0);
-    EXPECT_GT(CountPixels(Picture(w.chGyroAng), kCalloutBox), 0);
+    EXPECT_EQ(CountPixels(Picture(w, "chAccGyro"), kCalloutBox), 0);
+    EXPECT_EQ(CountPixels(Picture(w, "chAccAng"), kCalloutBox), 0);
+    EXPECT_GT(CountPixels(Picture(w, "chGyroAng"), kCalloutBox), 0);
 
     // Marking the same cursor again unmarks it everywhere.
-    w.acFileMarkPointExecute();
-    EXPECT_EQ(CountPixels(Picture(w.chGyroAng), kCalloutBox), 0);
-    for (TChart* chart : w.Charts())
+    acFileMarkPointExecute(w);
+    EXPECT_EQ(CountPixels(Picture(w, "chGyroAng"), kCalloutBox), 0);
+    for (TChart* chart : Charts(w))
         for (int i = 0; i < chart->SeriesCount(); ++i)
-            EXPECT_TRUE(chart->Series(i)->Marks().IsEmpty());
+            EXPECT_TRUE(SeriesMarks(w, chart->Series(i)).IsEmpty());
 }
 
 TEST(ReviewMode, AllowsZoomAndPanBothWaysUntilStartEndsItWithTheMarks) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
-    w.CursorIndex = 20;
-    w.acFileMarkPointExecute();
-    for (TChart* chart : w.Charts()) {
+    SetCursorIndex(w, 20);
+    acFileMarkPointExecute(w);
+    for (TChart* chart : Charts(w)) {
         EXPECT_TRUE(chart->HasClickHandler() && chart->HasAfterDrawHandler());
         EXPECT_EQ(chart->interactions(), QCP::iRangeDrag | QCP::iRangeZoom);
         EXPECT_EQ(chart->axisRect()->rangeDrag(), Qt::Horizontal | Qt::Vertical);
         EXPECT_EQ(chart->axisRect()->rangeZoom(), Qt::Horizontal | Qt::Vertical);
     }
-    for (TChart* chart : w.Charts()) w.PrepareLiveChart(chart);
-    for (TChart* chart : w.Charts()) {
+    PrepareLiveCharts(w);
+    for (TChart* chart : Charts(w)) {
         EXPECT_FALSE(chart->HasClickHandler() || chart->HasAfterDrawHandler());
         EXPECT_EQ(chart->interactions(), QCP::Interactions());
         for (int i = 0; i < chart->SeriesCount(); ++i)
-            EXPECT_TRUE(chart->Series(i)->Marks().IsEmpty());
+            EXPECT_TRUE(SeriesMarks(w, chart->Series(i)).IsEmpty());
     }
 }
 
@@ -156,17 +157,18 @@ TEST(ShowAll, SpansTheRecordAndAfterwardsShowsTheWindowOfTheLastSample) {
         WindowFixture f;
         TfmMain& w = f.Window();
         RecordStopped(w, c.timesMs);
-        w.acFileShowAll->setChecked(true);
-        w.acFileShowAllExecute();
-        for (TChart* chart : w.Charts()) {
+        QAction* showAll = Action(w, "acFileShowAll");
+        showAll->setChecked(true);
+        acFileShowAllExecute(w);
+        for (TChart* chart : Charts(w)) {
             EXPECT_TRUE(chart->TimeAxisAutomatic());
             if (c.timesMs.isEmpty()) continue;
             EXPECT_DOUBLE_EQ(chart->BottomAxis()->range().lower, 1.0);
             EXPECT_NEAR(chart->BottomAxis()->range().upper, c.timesMs.last() / 1000, 1e-5);
         }
-        w.acFileShowAll->setChecked(false);
-        w.acFileShowAllExecute();
-        for (TChart* chart : w.Charts()) {
+        showAll->setChecked(false);
+        acFileShowAllExecute(w);
+        for (TChart* chart : Charts(w)) {
             EXPECT_FALSE(chart->TimeAxisAutomatic());
             EXPECT_EQ(chart->BottomAxis()->range().lower, c.lower) << c.upper;
             EXPECT_EQ(chart->BottomAxis()->range().upper, c.upper) << c.upper;

@@ -18,6 +18,7 @@
 #include "device/device.h"
 #include "device/measure_thread.h"
 #include "ui/chart.h"
+#include "ui/device_panel.h"
 #include "ui/value_list_editor.h"
 #include "ui/window_fixture.h"
 
@@ -33,36 +34,40 @@ void ExpectEnabling(TfmMain& w, State state) {
     const bool idle = state == State::Connected;
     const bool measuring = state == State::Measuring || state == State::Paused;
     SCOPED_TRACE(static_cast<int>(state));
-    EXPECT_TRUE(w.acDeviceConnect->isEnabled());
-    EXPECT_EQ(w.acDeviceConnect->isChecked(), connected);
-    EXPECT_EQ(w.acDeviceStart->isEnabled(), idle);
-    EXPECT_EQ(w.cbAcc->isEnabled(), idle);
-    EXPECT_EQ(w.cbGyro->isEnabled(), idle);
-    EXPECT_EQ(w.acDevicePause->isEnabled(), measuring);
+    const auto enabled = [&w](const char* name) {
+        return Child<QObject>(w, name)->property("enabled").toBool();
+    };
+    const auto checked = [&w](const char* name) { return Action(w, name)->isChecked(); };
+    EXPECT_TRUE(enabled("acDeviceConnect"));
+    EXPECT_EQ(checked("acDeviceConnect"), connected);
+    EXPECT_EQ(enabled("acDeviceStart"), idle);
+    EXPECT_EQ(enabled("cbAcc"), idle);
+    EXPECT_EQ(enabled("cbGyro"), idle);
+    EXPECT_EQ(enabled("acDevicePause"), measuring);
     if (state != State::Connected) {
-        EXPECT_EQ(w.acDevicePause->isChecked(), state == State::Paused);
+        EXPECT_EQ(checked("acDevicePause"), state == State::Paused);
     }
-    EXPECT_EQ(w.acDeviceStop->isEnabled(), measuring);
-    for (QAction* a : {w.acViewChooseCoord, w.acDeviceCalibrate, w.acDeviceAccCalibrate, w.acFileShowAll})
-        EXPECT_EQ(a->isEnabled(), idle) << a->objectName().toStdString();
-    EXPECT_EQ(w.acFileSetZeroMarker->isEnabled(), connected);
-    EXPECT_FALSE(w.acFileMarkPoint->isEnabled());  // no cursor placed in these walks
-    EXPECT_EQ(w.acFileExport->isEnabled(), idle);
-    EXPECT_EQ(w.trMotor->isEnabled(), connected);
-    EXPECT_EQ(w.bbPulse->isEnabled(), connected);
-    EXPECT_EQ(w.vlePulse->isEnabled(), connected);
-    for (QAction* a : {w.acFileExit, w.acHelpAbout, w.acViewToolBar, w.acViewStatusBar})
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(enabled("acDeviceStop"), measuring);
+    for (const char* name :
+         {"acViewChooseCoord", "acDeviceCalibrate", "acDeviceAccCalibrate", "acFileShowAll"})
+        EXPECT_EQ(enabled(name), idle) << name;
+    EXPECT_EQ(enabled("acFileSetZeroMarker"), connected);
+    EXPECT_FALSE(enabled("acFileMarkPoint"));  // no cursor placed in these walks
+    EXPECT_EQ(enabled("acFileExport"), idle);
+    for (const char* name : {"trMotor", "bbPulse", "vlePulse"})
+        EXPECT_EQ(enabled(name), connected) << name;
+    for (const char* name : {"acFileExit", "acHelpAbout", "acViewToolBar", "acViewStatusBar"})
+        EXPECT_TRUE(enabled(name)) << name;
 }
 
 // What a user does: the window has been idle (its rules ran), then the action is chosen.
-void Choose(TfmMain& w, QAction* action) {
+void Choose(TfmMain& w, const char* action) {
     w.UpdateActions();
-    action->trigger();
+    Action(w, action)->trigger();
 }
 
 bool WaitForPoints(TfmMain& w, int count, int timeoutMs = 30000) {
-    return QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() >= count; }, timeoutMs);
+    return QTest::qWaitFor([&] { return RecordOf(w).Count() >= count; }, timeoutMs);
 }
 }  // namespace
 
@@ -73,56 +78,57 @@ TEST(Session, WalksThroughEveryStateWithItsEnablingRules) {
     TfmMain& w = f.Window();
     ExpectEnabling(w, State::Disconnected);
 
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     ASSERT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.StatusPanel(3)->text(), ball.Path());
-    EXPECT_GE(w.DevTime, 0);
-    EXPECT_EQ(w.OffTimeElapsed, w.DevTime);
+    EXPECT_EQ(StatusPanel(w, 3)->text(), ball.Path());
+    EXPECT_GE(DevTime(w), 0);
+    EXPECT_EQ(OffTimeElapsed(w), DevTime(w));
     ExpectEnabling(w, State::Connected);
 
-    Choose(w, w.acDeviceStart);
+    Choose(w, "acDeviceStart");
     EXPECT_TRUE(w.IsMeasuring());
-    EXPECT_EQ(w.OffTimeElapsed, 0);
-    EXPECT_EQ(w.CursorIndex, -1);
+    EXPECT_EQ(OffTimeElapsed(w), 0);
+    EXPECT_EQ(CursorIndex(w), -1);
     ExpectEnabling(w, State::Measuring);
     ASSERT_TRUE(WaitForPoints(w, 10));
 
-    Choose(w, w.acDevicePause);
+    Choose(w, "acDevicePause");
     ExpectEnabling(w, State::Paused);
     // Stop while paused keeps the pause, and the next measurement starts frozen.
-    Choose(w, w.acDeviceStop);
+    Choose(w, "acDeviceStop");
     EXPECT_FALSE(w.IsMeasuring());
-    EXPECT_TRUE(w.acDevicePause->isChecked());
+    EXPECT_TRUE(Action(w, "acDevicePause")->isChecked());
     ExpectEnabling(w, State::Connected);
-    Choose(w, w.acDeviceStart);
+    Choose(w, "acDeviceStart");
     ExpectEnabling(w, State::Paused);
     ASSERT_TRUE(WindowFixture::WaitForHeldChunks(w));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), 0);
-    Choose(w, w.acDevicePause);
+    EXPECT_EQ(RecordOf(w).Count(), 0);
+    Choose(w, "acDevicePause");
     ExpectEnabling(w, State::Measuring);
     ASSERT_TRUE(WaitForPoints(w, 5));
 
     // A disconnect during a measurement stops it first.
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_FALSE(w.tmStart->isActive());
-    EXPECT_EQ(w.DevTime, -1);
-    EXPECT_EQ(w.StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
+    EXPECT_FALSE(w.Measurement().DrainTimer()->isActive());
+    EXPECT_EQ(DevTime(w), -1);
+    EXPECT_EQ(StatusPanel(w, 3)->text(), QStringLiteral("<НЕТ>"));
     ExpectEnabling(w, State::Disconnected);
 }
 
 TEST(Session, AFailedConnectShowsNoneAndLeavesTheMotorAtZero) {
     WindowFixture f(WindowFixture::PortSettings(QStringLiteral("/nonexistent/tty")));
     TfmMain& w = f.Window();
-    w.trMotor->SetPosition(40);
-    Choose(w, w.acDeviceConnect);
+    TSlimTrackBar* motor = Child<TSlimTrackBar>(w, "trMotor");
+    motor->SetPosition(40);
+    Choose(w, "acDeviceConnect");
     w.UpdateActions();
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_FALSE(w.acDeviceConnect->isChecked());
-    EXPECT_EQ(w.StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
-    EXPECT_FALSE(w.trMotor->isEnabled());
-    EXPECT_EQ(w.trMotor->Position(), 0);
-    EXPECT_EQ(w.lbMotor->text(), QStringLiteral("Мощность: 0 ед."));
+    EXPECT_FALSE(Action(w, "acDeviceConnect")->isChecked());
+    EXPECT_EQ(StatusPanel(w, 3)->text(), QStringLiteral("<НЕТ>"));
+    EXPECT_FALSE(motor->isEnabled());
+    EXPECT_EQ(motor->Position(), 0);
+    EXPECT_EQ(Child<QLabel>(w, "lbMotor")->text(), QStringLiteral("Мощность: 0 ед."));
     // The reason stays on screen without holding the window; a second try reuses the notice.
     auto* notice = w.findChild<QMessageBox*>(QStringLiteral("mbConnectNotice"));
     ASSERT_NE(notice, nullptr);
@@ -132,7 +138,7 @@ TEST(Session, AFailedConnectShowsNoneAndLeavesTheMotorAtZero) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Устройство не найдено.\n\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("/nonexistent/tty"))) << text.toStdString();
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     EXPECT_EQ(w.findChildren<QMessageBox*>(QStringLiteral("mbConnectNotice")).size(), 1);
 }
 
@@ -146,14 +152,17 @@ TEST(Session, ACommandChecksItsRuleAgainRightBeforeItRuns) {
     QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
     EXPECT_FALSE(w.IsConnected());
 
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     w.UpdateActions();
-    ASSERT_TRUE(w.acDeviceStart->isEnabled());
-    // The ball goes away between the idle update and the command.
-    w.DisconnectDevice();
-    Choose(w, w.acDeviceStart);
-    EXPECT_FALSE(w.tmStart->isActive());
-    EXPECT_FALSE(w.acDeviceStart->isEnabled());
+    QAction* start = Action(w, "acDeviceStart");
+    ASSERT_TRUE(start->isEnabled());
+    // The ball goes away between the idle update and the command, which no idle update follows.
+    DisconnectDevice(w);
+    ASSERT_TRUE(start->isEnabled());
+    start->trigger();
+    EXPECT_FALSE(w.IsMeasuring());
+    EXPECT_FALSE(w.Measurement().DrainTimer()->isActive());
+    EXPECT_FALSE(start->isEnabled());
 }
 
 TEST(Session, WhileThePortsAreProbedTheWindowRunsButTakesNoInput) {
@@ -168,11 +177,11 @@ TEST(Session, WhileThePortsAreProbedTheWindowRunsButTakesNoInput) {
     QTimer::singleShot(100, &w, [&] {
         ranDuringProbe = !w.IsConnected() && QApplication::overrideCursor() &&
                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        QTest::mouseClick(w.tlbMain->findChild<QWidget*>(QStringLiteral("tbDeviceConnect")), Qt::LeftButton);
+        QTest::mouseClick(Child<QWidget>(w, "tbDeviceConnect"), Qt::LeftButton);
         QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
     });
-    QSignalSpy triggered(w.acDeviceConnect, &QAction::triggered);
-    Choose(w, w.acDeviceConnect);
+    QSignalSpy triggered(Action(w, "acDeviceConnect"), &QAction::triggered);
+    Choose(w, "acDeviceConnect");
     QApplication::processEvents();
     EXPECT_TRUE(ranDuringProbe);
     EXPECT_EQ(triggered.size(), 1);
@@ -187,24 +196,25 @@ TEST(Session, EverySampleOfAPauseAppearsAfterItAndNoneIsLost) {
     ASSERT_TRUE(ball.IsRunning());
     WindowFixture f(WindowFixture::PortSettings(ball.Path()));
     TfmMain& w = f.Window();
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     ASSERT_TRUE(w.IsConnected());
-    Choose(w, w.acDeviceStart);
+    Choose(w, "acDeviceStart");
     ASSERT_TRUE(WaitForPoints(w, 20));
 
-    Choose(w, w.acDevicePause);
-    const int atPause = w.MasterSeries(0)->Count();
+    Choose(w, "acDevicePause");
+    const int atPause = RecordOf(w).Count();
     ASSERT_TRUE(WindowFixture::WaitForHeldChunks(w, 10));
-    EXPECT_EQ(w.MasterSeries(0)->Count(), atPause);
-    Choose(w, w.acDevicePause);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MasterSeries(0)->Count() > atPause; }, 5000));
+    EXPECT_EQ(RecordOf(w).Count(), atPause);
+    Choose(w, "acDevicePause");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RecordOf(w).Count() > atPause; }, 5000));
     ASSERT_TRUE(WaitForPoints(w, 900));
-    Choose(w, w.acDeviceStop);
+    Choose(w, "acDeviceStop");
 
     const int sent = WindowFixture::SentLines(ball);
     EXPECT_EQ(sent, 900);
-    for (TChart* chart : w.Charts()) {
-        for (int i = 0; i < chart->SeriesCount(); ++i) EXPECT_EQ(chart->Series(i)->Count(), sent);
+    for (TChart* chart : Charts(w)) {
+        for (int i = 0; i < chart->SeriesCount(); ++i)
+            EXPECT_EQ(SeriesSampleCount(chart->Series(i)), sent);
     }
 }
 
@@ -216,30 +226,35 @@ TEST(Session, TheRangeRepliesSetTheAxisLimitsAndSteps) {
     auto step = [](QCPAxis* axis) {
         return qSharedPointerDynamicCast<QCPAxisTickerFixed>(axis->ticker())->tickStep();
     };
-    Choose(w, w.acDeviceConnect);  // sends index 3 ("± 2g", the ball answers 2) and index 0
+    Choose(w, "acDeviceConnect");  // sends index 3 ("± 2g", the ball answers 2) and index 0
     ASSERT_TRUE(w.IsConnected());
-    for (TChart* chart : {w.chAll, w.chAccGyro, w.chAccAng}) {
+    TChart* const all = Child<TChart>(w, "chAll");
+    TChart* const accGyro = Child<TChart>(w, "chAccGyro");
+    TChart* const accAng = Child<TChart>(w, "chAccAng");
+    for (TChart* chart : {all, accGyro, accAng}) {
         EXPECT_EQ(chart->LeftAxis()->range(), QCPRange(-20.01, 20));
         EXPECT_DOUBLE_EQ(step(chart->LeftAxis()), 4);
     }
-    EXPECT_EQ(w.chGyroAng->LeftAxis()->range(), QCPRange(-2000.01, 2000));
-    EXPECT_DOUBLE_EQ(step(w.chAccGyro->RightAxis()), 400);
+    EXPECT_EQ(Child<TChart>(w, "chGyroAng")->LeftAxis()->range(), QCPRange(-2000.01, 2000));
+    EXPECT_DOUBLE_EQ(step(accGyro->RightAxis()), 400);
 
-    w.cbAcc->setCurrentIndex(0);
-    Q_EMIT w.cbAcc->activated(0);
-    EXPECT_EQ(w.chAccAng->LeftAxis()->range(), QCPRange(-160.01, 160));
-    EXPECT_DOUBLE_EQ(step(w.chAll->LeftAxis()), 32);
+    QComboBox* acc = Child<QComboBox>(w, "cbAcc");
+    acc->setCurrentIndex(0);
+    Q_EMIT acc->activated(0);
+    EXPECT_EQ(accAng->LeftAxis()->range(), QCPRange(-160.01, 160));
+    EXPECT_DOUBLE_EQ(step(all->LeftAxis()), 32);
 
     // A reply that is not a number leaves the axes as they were.
-    w.cbGyro->setCurrentIndex(1);
-    Q_EMIT w.cbGyro->activated(1);
-    EXPECT_EQ(w.chAll->RightAxis()->range(), QCPRange(-2000.01, 2000));
+    QComboBox* gyro = Child<QComboBox>(w, "cbGyro");
+    gyro->setCurrentIndex(1);
+    Q_EMIT gyro->activated(1);
+    EXPECT_EQ(all->RightAxis()->range(), QCPRange(-2000.01, 2000));
 
     // The next Start sets the same limits on every chart.
-    Choose(w, w.acDeviceStart);
-    EXPECT_EQ(w.chAccAng->LeftAxis()->range(), QCPRange(-160.01, 160));
-    EXPECT_EQ(w.chAccAng->RightAxis()->range(), QCPRange(-360.01, 360));
-    Choose(w, w.acDeviceStop);
+    Choose(w, "acDeviceStart");
+    EXPECT_EQ(accAng->LeftAxis()->range(), QCPRange(-160.01, 160));
+    EXPECT_EQ(accAng->RightAxis()->range(), QCPRange(-360.01, 360));
+    Choose(w, "acDeviceStop");
 }
 
 TEST(Session, ClosingDuringAMeasurementLeavesNoThreadRunning) {
@@ -249,9 +264,9 @@ TEST(Session, ClosingDuringAMeasurementLeavesNoThreadRunning) {
     TfmMain& w = f->Window();
     // The window's own helpers (the save dialog's folder watcher) count as before.
     const int before = ThreadCount();
-    Choose(w, w.acDeviceConnect);
+    Choose(w, "acDeviceConnect");
     ASSERT_TRUE(w.IsConnected());
-    Choose(w, w.acDeviceStart);
+    Choose(w, "acDeviceStart");
     ASSERT_TRUE(w.IsMeasuring());
     ASSERT_TRUE(WaitForPoints(w, 5));
     EXPECT_GT(ThreadCount(), before);

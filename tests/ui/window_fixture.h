@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -8,15 +10,16 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "app/format_settings.h"
 #include "device/ballsim_process.h"
 #include "device/device.h"
 #include "device/measure_thread.h"
+#include "support/find_child.h"
 #include "support/temp_folder.h"
 #include "ui/mainfm.h"
+#include "ui/window_state.h"
 
 // Sets the user's decimal separator for one test.
 struct DecimalSeparatorScope {
@@ -59,10 +62,10 @@ public:
     void ConnectAndStart() {
         Show();
         window_->UpdateActions();
-        window_->acDeviceConnect->trigger();
+        Action(*window_, "acDeviceConnect")->trigger();
         ASSERT_TRUE(window_->IsConnected());
         window_->UpdateActions();
-        window_->acDeviceStart->trigger();
+        Action(*window_, "acDeviceStart")->trigger();
         ASSERT_TRUE(window_->IsMeasuring());
     }
 
@@ -85,7 +88,7 @@ public:
     // Waits until the drain timer has run `ticks` times while the stream thread holds chunks
     // that the drain left queued, which is what a paused window does with a streaming ball.
     static bool WaitForHeldChunks(TfmMain& w, int ticks = 3) {
-        QSignalSpy drained(w.tmStart, &QTimer::timeout);
+        QSignalSpy drained(w.Measurement().DrainTimer(), &QTimer::timeout);
         return QTest::qWaitFor(
             [&] {
                 const tMeasureThread* thread = w.Device() ? w.Device()->MeasureThread() : nullptr;

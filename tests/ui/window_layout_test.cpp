@@ -15,21 +15,22 @@
 #include "support/message_box_answerer.h"
 #include "ui/chart.h"
 #include "ui/icon_set.h"
-#include "ui/series_data.h"
 #include "ui/window_fixture.h"
 
 TEST(WindowDefinition, TheShortcutsReachTheirActions) {
     WindowFixture f;
     TfmMain& w = f.Window();
     f.Show();
-    EXPECT_EQ(w.acFileExit->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Alt+X")),
-                                                               QKeySequence(QStringLiteral("Alt+Ч"))}));
-    EXPECT_EQ(w.acDeviceAccCalibrate->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    EXPECT_EQ(Action(w, "acFileExit")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Alt+X")),
+                                   QKeySequence(QStringLiteral("Alt+Ч"))}));
+    QAction* accCalibrateAction = Action(w, "acDeviceAccCalibrate");
+    EXPECT_EQ(accCalibrateAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+P")));
     // Alt+P belongs to the pause alone, so Ctrl+Alt+P must not reach it.
-    QSignalSpy pause(w.acDevicePause, &QAction::triggered);
-    QSignalSpy accCalibrate(w.acDeviceAccCalibrate, &QAction::triggered);
-    w.acDevicePause->setEnabled(true);
-    w.acDeviceAccCalibrate->setEnabled(true);
+    QSignalSpy pause(Action(w, "acDevicePause"), &QAction::triggered);
+    QSignalSpy accCalibrate(accCalibrateAction, &QAction::triggered);
+    Action(w, "acDevicePause")->setEnabled(true);
+    accCalibrateAction->setEnabled(true);
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(accCalibrate.size(), 1);
     EXPECT_EQ(pause.size(), 0);
@@ -37,8 +38,9 @@ TEST(WindowDefinition, TheShortcutsReachTheirActions) {
     QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(answerer.seen().size(), 1);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.acDeviceSettings->isVisible());
-    EXPECT_TRUE(w.acViewToolBar->isChecked() && w.acViewStatusBar->isChecked());
+    EXPECT_FALSE(Action(w, "acDeviceSettings")->isVisible());
+    EXPECT_TRUE(Action(w, "acViewToolBar")->isChecked() &&
+                Action(w, "acViewStatusBar")->isChecked());
 }
 
 TEST(WindowDefinition, TheIconsComeInThreeDistinctForms) {
@@ -69,7 +71,7 @@ TEST(WindowDefinition, TheIconsComeInThreeDistinctForms) {
 TEST(WindowDefinition, MenusShowTheActionsAndFollowThem) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    auto item = [&w](const char* name) { return w.findChild<QAction*>(QLatin1String(name)); };
+    auto item = [&w](const char* name) { return Action(w, name); };
     for (const char* name : {"miFileSetZeroMarker", "miFileMarkPoint", "miFileExport",
                              "miFileShowAll", "miFileExit", "miViewToolBar", "miViewStatusBar",
                              "miDeviceConnect", "miDeviceStart", "miDevicePause", "miDeviceStop",
@@ -79,21 +81,27 @@ TEST(WindowDefinition, MenusShowTheActionsAndFollowThem) {
     EXPECT_FALSE(item("miDeviceStart")->isEnabled());
     EXPECT_FALSE(item("miDeviceSettings")->isVisible());
     // Choosing the entry runs the action.
+    QToolBar* toolBar = Child<QToolBar>(w, "tlbMain");
     item("miViewToolBar")->trigger();
-    EXPECT_FALSE(w.acViewToolBar->isChecked());
-    EXPECT_TRUE(w.tlbMain->isHidden());
+    EXPECT_FALSE(item("acViewToolBar")->isChecked());
+    EXPECT_TRUE(toolBar->isHidden());
     EXPECT_FALSE(item("miViewToolBar")->isChecked());
-    w.acViewToolBar->trigger();
-    EXPECT_FALSE(w.tlbMain->isHidden());
+    item("acViewToolBar")->trigger();
+    EXPECT_FALSE(toolBar->isHidden());
 }
 
 TEST(WindowDefinition, TheRelativeMenuAndTheRangeListsStartAsDesigned) {
     WindowFixture f;
     TfmMain& w = f.Window();
-    EXPECT_EQ(w.tbViewChooseCoord->menu(), w.pmZero);
-    EXPECT_EQ(w.cbAcc->currentText(), QStringLiteral("± 2g"));
-    EXPECT_EQ(w.cbGyro->currentText(), QStringLiteral("2000 °/сек"));
-    for (QAction* item : w.pmZeroItems) EXPECT_TRUE(item->isCheckable() && !item->isChecked());
+    EXPECT_EQ(Child<QToolButton>(w, "tbViewChooseCoord")->menu(), Child<QMenu>(w, "pmZero"));
+    EXPECT_EQ(Child<QComboBox>(w, "cbAcc")->currentText(), QStringLiteral("± 2g"));
+    EXPECT_EQ(Child<QComboBox>(w, "cbGyro")->currentText(), QStringLiteral("2000 °/сек"));
+    for (const char* name : {"miAccX", "miAccY", "miAccZ", "miGyroX", "miGyroY", "miGyroZ",
+                             "miRoll", "miPitch", "miYaw"}) {
+        const QAction* item = Action(w, name);
+        EXPECT_TRUE(item->isCheckable() && !item->isChecked()) << name;
+        EXPECT_EQ(item->parent(), Child<QMenu>(w, "pmZero")) << name;
+    }
 }
 
 TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
@@ -101,7 +109,7 @@ TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
     TfmMain& w = f.Window();
     const QVector<int> tags[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 6, 7, 8},
                                  {3, 4, 5, 6, 7, 8}};
-    const QVector<TChart*> charts = w.Charts();
+    const QVector<TChart*> charts = Charts(w);
     for (int c = 0; c < charts.size(); ++c) {
         QVector<int> got;
         for (int i = 0; i < charts[c]->SeriesCount(); ++i) got << charts[c]->Series(i)->Tag();
@@ -111,32 +119,39 @@ TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
         EXPECT_TRUE(charts[c]->plottingHints() & QCP::phFastPolylines);
         EXPECT_EQ(charts[c]->Series(0)->pen().width(), 3);
     }
-    EXPECT_EQ(w.chGyroAng->LegendTexts().first(), ChannelNames[3]);
-    EXPECT_EQ(w.chAccAng->Series(3)->objectName(), QStringLiteral("sAngR_AccAng"));
-    EXPECT_EQ(w.chAccAng->Series(3)->valueAxis(), w.chAccAng->RightAxis());
-    EXPECT_EQ(w.chAccGyro->RightAxis()->label(), QStringLiteral("Угловая скорость, °/сек"));
-    EXPECT_EQ(w.chAccGyro->RightAxis()->tickLabelColor(), QColor(0, 0, 255));
-    EXPECT_EQ(w.chAccGyro->LeftAxis()->range(), QCPRange(-80.01, 80));
-    EXPECT_EQ(w.chAccAng->RightAxis()->range(), QCPRange(-360.01, 360));
-    EXPECT_FALSE(w.pcChart->isTabVisible(w.pcChart->indexOf(w.TabSheet2)));
-    EXPECT_EQ(w.pcChart->currentWidget(), w.tsAccGyro);
+    EXPECT_EQ(charts,
+              (QVector<TChart*>{Child<TChart>(w, "chAll"), Child<TChart>(w, "chAccGyro"),
+                                Child<TChart>(w, "chAccAng"), Child<TChart>(w, "chGyroAng")}));
+    const TChart* accGyro = charts[1];
+    const TChart* accAng = charts[2];
+    EXPECT_EQ(charts[3]->LegendTexts().first(), ChannelNames[3]);
+    EXPECT_EQ(accAng->Series(3)->objectName(), QStringLiteral("sAngR_AccAng"));
+    EXPECT_EQ(accAng->Series(3)->valueAxis(), accAng->RightAxis());
+    EXPECT_EQ(accGyro->RightAxis()->label(), QStringLiteral("Угловая скорость, °/сек"));
+    EXPECT_EQ(accGyro->RightAxis()->tickLabelColor(), QColor(0, 0, 255));
+    EXPECT_EQ(accGyro->LeftAxis()->range(), QCPRange(-80.01, 80));
+    EXPECT_EQ(accAng->RightAxis()->range(), QCPRange(-360.01, 360));
+    const QTabWidget* pages = Child<QTabWidget>(w, "pcChart");
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Child<QWidget>(w, "TabSheet2"))));
+    EXPECT_EQ(pages->currentWidget(), Child<QWidget>(w, "tsAccGyro"));
 }
 
 TEST(WindowDefinition, TheSettingsSetTheBatteryIntervalAndTheLanguageMenu) {
     WindowFixture plain;
-    EXPECT_EQ(plain.Window().tmBattery->interval(), 2000);
-    EXPECT_TRUE(plain.Window().miFileLanguage->menuAction()->isVisible());
-    EXPECT_TRUE(plain.Window().tmTime->isActive());
-    EXPECT_FALSE(plain.Window().tmStart->isActive());
-    EXPECT_EQ(plain.Window().ZeroMarkerIndex, 0);
+    TfmMain& w = plain.Window();
+    EXPECT_EQ(Child<QTimer>(w, "tmBattery")->interval(), 2000);
+    EXPECT_TRUE(Child<QMenu>(w, "miFileLanguage")->menuAction()->isVisible());
+    EXPECT_TRUE(Child<QTimer>(w, "tmTime")->isActive());
+    EXPECT_FALSE(w.Measurement().DrainTimer()->isActive());
+    EXPECT_EQ(ZeroMarkerIndex(w), 0);
 
     WindowFixture five("BatteryUpdate=5\r\nOneLanguage=1\r\n");
-    EXPECT_EQ(five.Window().tmBattery->interval(), 5000);
-    EXPECT_FALSE(five.Window().miFileLanguage->menuAction()->isVisible());
-    EXPECT_FALSE(five.Window().miFileSeparator1->isVisible());
+    EXPECT_EQ(Child<QTimer>(five.Window(), "tmBattery")->interval(), 5000);
+    EXPECT_FALSE(Child<QMenu>(five.Window(), "miFileLanguage")->menuAction()->isVisible());
+    EXPECT_FALSE(Action(five.Window(), "miFileSeparator1")->isVisible());
 
     WindowFixture zero("BatteryUpdate=0\r\n");
-    EXPECT_EQ(zero.Window().tmBattery->interval(), 2000);
+    EXPECT_EQ(Child<QTimer>(zero.Window(), "tmBattery")->interval(), 2000);
 }
 
 TEST(WindowDefinition, AMissingSettingsFileStopsTheConstruction) {
@@ -171,18 +186,3 @@ TEST(WindowClosing, AsksFirstExceptWhileTheSessionEnds) {
     EXPECT_TRUE(none.seen().isEmpty());
 }
 
-TEST(SeriesData, GrowsByAQuarterAndKeepsArrivalOrderAmongEqualTimes) {
-    tSeriesData data;
-    for (int i = 0; i < 100000; ++i) data.Insert(i * 0.01, i);
-    EXPECT_LE(data.CapacityBytes(), qsizetype(100000 * 1.26 * sizeof(QCPGraphData)) + 8192 * 16);
-    EXPECT_EQ(data.Insert(5.0, -1), 501);  // after the point at exactly 5.0
-    EXPECT_DOUBLE_EQ(data.ValueAt(500), 500);
-    EXPECT_DOUBLE_EQ(data.ValueAt(501), -1);
-    EXPECT_DOUBLE_EQ(data.ValueAt(502), 501);
-    EXPECT_EQ(data.Insert(-1.0, -2), 0);
-    EXPECT_EQ(data.Insert(2000.0, -3), 100002);
-    EXPECT_EQ(data.size(), 100003);
-    data.Release();
-    EXPECT_TRUE(data.isEmpty());
-    EXPECT_EQ(data.CapacityBytes(), 0);
-}

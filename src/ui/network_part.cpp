@@ -1,51 +1,58 @@
-// The window's part of sending the measurement over MQTT: the settings dialog, a menu item for
-// it and a status-bar field with the broker's link and the samples not delivered. The sending
-// itself is the publisher's, a listener of the measurement like the window.
+#include "ui/network_part.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTimer>
+#include <utility>
 
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
 #include "net/mqtt_publisher.h"
 #include "ui/handler_error.h"
-#include "ui/mainfm.h"
 #include "ui/network_dialog.h"
 
 namespace {
 QString Text(const char* name) { return LangConst(QLatin1String(name)); }
 }  // namespace
 
-void TfmMain::CreateNetwork() {
-    mqtt_ = std::make_unique<tMqttPublisher>(*session_, settings_.get());
-    // Start and stop from the network go through the window's own commands.
-    mqtt_->remoteStartStop = [this](bool start) {
-        QAction* action = start ? acDeviceStart : acDeviceStop;
-        if (action && action->isEnabled()) action->trigger();
-    };
-    acFileNetwork = new QAction(Text("LC_MQTT_MENU"), this);
+TNetworkPart::TNetworkPart(tMeasurement& session, tSettings& settings, QMenu* fileMenu,
+                           QAction* before, tWiring wiring, QWidget* window)
+    : QObject(window),
+      settings_(settings),
+      window_(window),
+      mqtt_(std::make_unique<tMqttPublisher>(session, &settings)) {
+    setObjectName(QStringLiteral("networkPart"));
+    mqtt_->remoteStartStop = std::move(wiring.remoteStartStop);
+    acFileNetwork = new QAction(Text("LC_MQTT_MENU"), window);
     acFileNetwork->setObjectName(QStringLiteral("acFileNetwork"));
-    connect(acFileNetwork, &QAction::triggered, this, &TfmMain::acFileNetworkExecute);
-    miFile->insertAction(miFileLanguage->menuAction(), acFileNetwork);
+    connect(acFileNetwork, &QAction::triggered, this, &TNetworkPart::acFileNetworkExecute);
+    fileMenu->insertAction(before, acFileNetwork);
 
-    lbNetwork = new QLabel(stbMain);
+    lbNetwork = new QLabel(window);
     lbNetwork->setObjectName(QStringLiteral("stbMainNetwork"));
     lbNetwork->hide();
-    stbMain->addPermanentWidget(lbNetwork);
+    wiring.addStatusField(lbNetwork);
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("tmNetwork"));
-    connect(timer, &QTimer::timeout, this, &TfmMain::ShowNetwork);
+    connect(timer, &QTimer::timeout, this, &TNetworkPart::ShowNetwork);
     timer->start(1000);
 }
 
-void TfmMain::acFileNetworkExecute() {
-    tNetworkDialog dialog(*settings_, this);
+// The publisher stops listening to the measurement here, while both still exist.
+TNetworkPart::~TNetworkPart() = default;
+
+void TNetworkPart::Retranslate() {
+    acFileNetwork->setText(Text("LC_MQTT_MENU"));
+    ShowNetwork();
+}
+
+void TNetworkPart::acFileNetworkExecute() {
+    tNetworkDialog dialog(settings_, window_);
     if (dialog.exec() != QDialog::Accepted) return;
     try {
-        settings_->Save(QString());
+        settings_.Save(QString());
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         ShowHandlerError(e.Message());
@@ -54,9 +61,7 @@ void TfmMain::acFileNetworkExecute() {
     ShowNetwork();
 }
 
-void TfmMain::ShowNetwork() {
-    // The menu item follows the language.
-    acFileNetwork->setText(Text("LC_MQTT_MENU"));
+void TNetworkPart::ShowNetwork() {
     const tMqttPublisher::tView view = mqtt_->View();
     lbNetwork->setVisible(view.configured);
     if (!view.configured) return;
@@ -64,7 +69,8 @@ void TfmMain::ShowNetwork() {
     QString text;
     // Refused settings, a broker never reached, or one that refuses what is sent: the problem
     // is all there is to say. "Connected" would claim that samples get through.
-    if (view.refusing || (!view.connected && !problem.isEmpty() && view.queued == 0 && view.undelivered == 0)) {
+    if (view.refusing ||
+        (!view.connected && !problem.isEmpty() && view.queued == 0 && view.undelivered == 0)) {
         text = Text("LC_MQTT_ERROR").arg(problem);
     } else {
         text = Text(view.connected ? "LC_MQTT_CONNECTED" : "LC_MQTT_DOWN")
