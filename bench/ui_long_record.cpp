@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "bench_window.h"
 #include "model/csv_export.h"
@@ -24,10 +25,21 @@ constexpr int kChunkSize = 2419;
 
 std::unique_ptr<TfmMain> window;
 double bytesPerSample = 0;
+double rssBytesPerSample = 0;
 
 size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// The pages of the process that are in memory, as the system counts them (its resident set).
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // Line `i` of a ball that turns slowly and shakes now and then.
@@ -53,6 +65,7 @@ TfmMain& Window() {
     QApplication::processEvents();
     PrepareLiveCharts(*window);
     const size_t before = HeapInUse();
+    const size_t residentBefore = ResidentBytes();
     std::string chunk;
     for (int i = 0; i < kSamples; ++i) {
         const std::string line = Line(i);
@@ -64,6 +77,7 @@ TfmMain& Window() {
     }
     window->Measurement().DecodeChunk(chunk.data(), int(chunk.size()));
     bytesPerSample = double(HeapInUse() - before) / kSamples;
+    rssBytesPerSample = double(ResidentBytes() - residentBefore) / kSamples;
     EnableChartReview(*window);
     Child<QTabWidget>(*window, "pcChart")->setCurrentWidget(Child<QWidget>(*window, "tsAccGyro"));
     QApplication::processEvents();
@@ -74,6 +88,7 @@ void BM_TenHourMemoryPerSample(benchmark::State& state) {
     Window();
     for (auto _ : state) benchmark::DoNotOptimize(bytesPerSample);
     state.counters["bytes_per_sample"] = bytesPerSample;
+    state.counters["rss_bytes_per_sample"] = rssBytesPerSample;
 }
 BENCHMARK(BM_TenHourMemoryPerSample)->Iterations(1);
 

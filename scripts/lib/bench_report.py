@@ -100,6 +100,9 @@ def main():
     results = pathlib.Path(sys.argv[1])
     output = pathlib.Path(sys.argv[2])
     bench = {p.stem: load_bench(p) for p in sorted(results.glob("bench_*.json"))}
+    # The same programs built from an earlier commit, run in the same session (scripts/bench
+    # with BENCH_BEFORE): the figures a change is judged by, side by side.
+    before = {p.stem[len("before_"):]: load_bench(p) for p in sorted(results.glob("before_bench_*.json"))}
     cpu = load_runs(results / "cpu.txt")
     start = load_lines(results / "start.txt")
     machine = dict(line.split(": ", 1) for line in
@@ -182,12 +185,16 @@ def main():
 
     v = counter("ui_live", "BM_BytesPerRecordedSample", "bytes_per_sample")
     row("Memory per recorded sample (1 M samples, live path)",
-        "bench_ui_live BM_BytesPerRecordedSample `bytes_per_sample`", "≤ 160 B", v,
-        v and f"{num(v)} B", lambda v: v <= 160)
+        "bench_ui_live BM_BytesPerRecordedSample `bytes_per_sample`", "≤ 64 B", v,
+        v and f"{num(v)} B", lambda v: v <= 64)
     v = counter("ui_long_record", "BM_TenHourMemoryPerSample", "bytes_per_sample")
-    row("Memory per recorded sample (10-hour record)",
-        "bench_ui_long_record BM_TenHourMemoryPerSample `bytes_per_sample`", "≤ 160 B", v,
-        v and f"{num(v)} B", lambda v: v <= 160)
+    row("Memory per recorded sample (10-hour record, heap)",
+        "bench_ui_long_record BM_TenHourMemoryPerSample `bytes_per_sample`", "≤ 64 B", v,
+        v and f"{num(v)} B", lambda v: v <= 64)
+    v = counter("ui_long_record", "BM_TenHourMemoryPerSample", "rss_bytes_per_sample")
+    row("Memory per recorded sample (10-hour record, resident set)",
+        "bench_ui_long_record BM_TenHourMemoryPerSample `rss_bytes_per_sample`", "≤ 64 B", v,
+        v and f"{num(v)} B", lambda v: v <= 64)
 
     v = ms("ui_long_record", "BM_TenHourExportAll")
     row("Export of every sample of a 10-hour record", "bench_ui_long_record BM_TenHourExportAll",
@@ -251,6 +258,40 @@ def main():
         lines.append("| " + " | ".join(c if c else "" for c in r) + " |")
     if runs:
         lines += ["", f"Start-up runs, in order (ms): {runs[0]:g} {runs[1]}".rstrip() + "."]
+
+    compared = [
+        ("Memory per sample, 10-hour record, heap", "ui_long_record", "BM_TenHourMemoryPerSample",
+         "bytes_per_sample", "B"),
+        ("Memory per sample, 10-hour record, resident set", "ui_long_record",
+         "BM_TenHourMemoryPerSample", "rss_bytes_per_sample", "B"),
+        ("Memory per sample, 1 M samples, live path", "ui_live", "BM_BytesPerRecordedSample",
+         "bytes_per_sample", "B"),
+        ("Redraw of a 30-second page", "ui_live", "BM_RedrawPage30s", None, "ms"),
+        ("Live tick", "ui_live", "BM_LiveTick", None, "ms"),
+        ("Decode + append, samples/s", "ui_live", "BM_DecodeAndAppend", "items", "/s"),
+        ("Show-all redraw over 10 hours", "ui_long_record", "BM_TenHourShowAllRedraw", None, "ms"),
+        ("Cursor click over 10 hours", "ui_long_record", "BM_TenHourCursorClick", None, "ms"),
+        ("Export of every sample of a 10-hour record", "ui_long_record", "BM_TenHourExportAll",
+         None, "ms"),
+        ("Appending 10 hours, no reset", "ui_record_append", "AppendRecord/0", None, "ms"),
+    ]
+    if before:
+        lines += ["", "## Before and after, in the same run", "",
+                  f"The same benchmarks built from {machine.get('before', 'an earlier commit')}, "
+                  "run right before this build's (medians where repeated).", "",
+                  "| Figure | Before | After | After / before |", "|---|---|---|---|"]
+        for what, program, name, key, unit in compared:
+            def value(figures):
+                f = figures.get("bench_" + program, {}).get(name)
+                if not f:
+                    return None
+                if key == "items":
+                    return f.get("items")
+                return f["counters"].get(key) if key else f.get("ms")
+            b, a = value(before), value(bench)
+            r = ratio(a, b)
+            lines.append(f"| {what} | {num(b)} {unit} | {num(a)} {unit} | "
+                         f"{num(r) + ' ×' if r else '?'} |")
 
     lines += ["", "## Every benchmark", "",
               "Median wall time per iteration of every benchmark that ran, with its rate and its",

@@ -47,20 +47,23 @@ class TNetworkPart;
 class TDevicePanel;
 struct tRecordInfo;
 
-// The main window. One class, its source split by concern: mainfm.cpp (frame, construction,
-// closing), mainfm_actions.cpp (actions, menu, tool bar), mainfm_layout.cpp (pages, right panel,
-// the parts, timers), mainfm_charts.cpp (the four charts), mainfm_session.cpp (connect, start,
-// pause, stop, drain), mainfm_update.cpp (the enabling rules), mainfm_live.cpp (decoding and the
-// live display), mainfm_readings.cpp (relative readings, the axes of the ball's ranges).
+// The main window: a frame that lays out and wires the parts of the window. Its source:
+// mainfm.cpp (construction, closing), mainfm_actions.cpp (actions, menu, tool bar),
+// mainfm_layout.cpp (pages, right panel, the parts' places, timers), mainfm_parts.cpp (the live
+// view and the review wired to the actions), mainfm_session.cpp (connect, start, pause, stop,
+// drain), mainfm_update.cpp (the enabling rules), mainfm_readings.cpp (relative readings, the
+// axes of the ball's ranges), mainfm_open.cpp (opening and restoring a record) and
+// mainfm_language.cpp (the interface language).
 //
-// The measurement itself is a tMeasurement of the window's own; the window listens to it and
-// draws what it hands over. Parts of their own, which listen to it too: the event marks
+// The measurement is a tMeasurement of the window's own, and the record on show a tRecord that
+// a tRecordFiller keeps while measuring. The parts are classes of their own that listen to the
+// measurement where they need to: the live view (TLiveView: charts, value table, orientation),
+// the review (TReviewPart: cursor, origin, export marks, statistics, export), the event marks
 // (TEventMarksPanel), the status bar and the link's notices (TLinkStatus), the sending over
-// MQTT (TNetworkPart) and the device panel (TDevicePanel: motor, ranges, calibrations,
-// battery, clock and switch-off); the frame lays them out and wires them to each other.
+// MQTT (TNetworkPart) and the device panel (TDevicePanel: motor, ranges, calibrations, battery,
+// clock and switch-off).
 //
-// Components are public members named as in the window definition, and each one's objectName
-// is its name, so that the other parts of the window and the tests can reach them.
+// Components are private; each one's objectName is its name, so that tests find them.
 class TfmMain : public QMainWindow, private tMeasurementListener {
     Q_OBJECT
 public:
@@ -81,13 +84,23 @@ public:
     bool IsConnected() const { return session_->IsConnected(); }
     bool IsMeasuring() const { return session_->IsMeasuring(); }
 
+    // --- the parts of the window
+    // The charts, the value table, the channel list and the orientation view.
+    TLiveView& LiveView() const { return *liveView_; }
+    // The cursor, the time origin, the export marks, the statistics and the export.
+    TReviewPart& Review() const { return *review_; }
+    // The four charts in the order the session steps visit them.
+    QVector<TChart*> Charts() const;
+    // Status panel 0..4 of the status bar (TLinkStatus), as the frame hands it to its parts.
+    QLabel* StatusPanel(int index) const;
+    // The reference of a channel read relatively: its first reading of the record.
+    double ZeroRef(int channel) const { return zeroRef_[channel]; }
+
     // A second start asked for this window: restore it and bring it to the front.
     void RestoreFromOtherInstance();
-
     // A signal asks the program to end: the measurement ends with every line received and an
     // event that names the signal (`name`), and the window closes without a question.
     void EndBySignal(const QString& name);
-
     // The exit question; true when the window may close.
     bool FormCloseQuery();
     // The session is about to end: no question on closing, and the answer is yes.
@@ -95,13 +108,37 @@ public:
     // The session ends (true: the window closes) or the end was cancelled (the question is
     // installed again).
     void EndSession(bool ending);
-
     // Evaluates every action's enabling rule, as the idle handler does.
     void UpdateActions();
 
+    // Lets the ball go (the disconnect step of acDeviceConnectExecute).
+    void DisconnectDevice();
+    // A new record's time base: the ball's clock unlearned, no marks, the line counts at zero.
+    void ResetLinkHealth();
+    // The folder of the journals: the setting "RecordFolder", or the default one.
+    QString RecordFolder() const { return session_->RecordFolder(); }
+    // Makes a journal or an exported file the current stopped record. On bad input an error box
+    // names the file and the line, and the current record stays as it was.
+    bool OpenRecordFile(const QString& path);
+    // Offers to restore the newest journal that a crash left; runs once the window is shown.
+    void OfferRecovery();
+
+    // --- interface language (mainfm_language.cpp)
+    tLanguageManager& Languages() const;
+    void ApplyLanguage(int index);
+    // The text of a translatable ID as its component holds it now; "" for an unknown ID.
+    QString WindowText(int id) const;
+    std::unique_ptr<tLanguageController> LangController;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    using tHandler = void (TfmMain::*)();
+
     // --- session (mainfm_session.cpp)
     void ConnectDevice();
-    void DisconnectDevice();
     void acDeviceConnectExecute();
     void acDeviceConnectUpdate();
     void acDeviceStartExecute();
@@ -115,56 +152,16 @@ public:
     void acViewToolBarExecute();
     void acViewStatusBarExecute();
     void tlbMainDblClick() {}
-
-    // --- enabling rules of the actions that other parts of the window run
-    void acViewChooseCoordUpdate();
-
-    // One chunk as the drain hands it over, decoded by the measurement and shown.
-    void DecodeChunk(const char* bytes, int length) { session_->DecodeChunk(bytes, length); }
-    // A new record's time base: the ball's clock unlearned, no marks, the line counts at zero.
-    void ResetLinkHealth();
-
-    // --- the parts of the window
-    // The charts, the value table, the channel list and the orientation view.
-    TLiveView& LiveView() const { return *liveView_; }
-    // The cursor, the time origin, the export marks, the statistics and the export.
-    TReviewPart& Review() const { return *review_; }
-
     // --- relative readings (mainfm_readings.cpp); the readings themselves are taken relative
     // inside the decoder, for the channels checked in pmZero.
     void acViewChooseCoordExecute();
-
-    // --- the recording journal, opening a recording (mainfm_open.cpp)
-    // The folder of the journals: the setting "RecordFolder", or the default one.
-    QString RecordFolder() const { return session_->RecordFolder(); }
+    void acViewChooseCoordUpdate();
+    // --- opening a recording (mainfm_open.cpp), the language menu and the about window
     void acFileOpenExecute();
     void acFileOpenUpdate();
-    // Makes a journal or an exported file the current stopped record. On bad input an error box
-    // names the file and the line, and the current record stays as it was.
-    bool OpenRecordFile(const QString& path);
-    // Offers to restore the newest journal that a crash left; runs once the window is shown.
-    void OfferRecovery();
-
-    // --- interface language and the about window (mainfm_language.cpp)
-    tLanguageManager& Languages() const;
-    void ApplyLanguage(int index);
     void miChangeLanguage(QObject* Sender);
     void LangControllerLanguageChanged();
     void acHelpAboutExecute();
-    // The text of a translatable ID as its component holds it now; "" for an unknown ID.
-    QString WindowText(int id) const;
-    std::unique_ptr<tLanguageController> LangController;
-
-    // The measurement watches for its lost ball (TLinkStatus shows it).
-    bool IsWatchingForBall() const { return session_->IsWatchingForBall(); }
-
-    // The four charts in the order the session steps visit them.
-    QVector<TChart*> Charts() const;
-    // Status panel 0..4 of the status bar (TLinkStatus), as the frame hands it to its parts.
-    QLabel* StatusPanel(int index) const;
-
-    // Members of the window state.
-    double ZeroRef[kChannelCount] = {};
 
     // Actions (alMain).
     QAction* acDeviceConnect = nullptr;
@@ -184,7 +181,6 @@ public:
     QAction* acViewToolBar = nullptr;
     QAction* acViewStatusBar = nullptr;
     QAction* acHelpAbout = nullptr;
-
     // Menus.
     QMenuBar* mmMain = nullptr;
     QMenu* miFile = nullptr;
@@ -196,31 +192,19 @@ public:
     QMenu* pmZero = nullptr;
     // The nine channel items of pmZero, in channel order (miAccX .. miYaw).
     QAction* pmZeroItems[kChannelCount] = {};
-
     // Tool bar.
     QToolBar* tlbMain = nullptr;
     QToolButton* tbViewChooseCoord = nullptr;
     QLabel* lbTime = nullptr;
-
-    // Pages and charts.
+    // Pages, the right panel and the drain's timer.
     QTabWidget* pcChart = nullptr;
     QWidget* tsAccGyro = nullptr;
     QWidget* tsAccAng = nullptr;
     QWidget* tsGyroAng = nullptr;
     QWidget* TabSheet2 = nullptr;
-
-    // Right panel and bottom.
     QWidget* Panel1 = nullptr;
-
-    // Timers.
     QTimer* tmStart = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    using tHandler = void (TfmMain::*)();
+    double zeroRef_[kChannelCount] = {};
 
     void FormCreate();
     void ReportSettingProblems();

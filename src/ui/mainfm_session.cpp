@@ -119,7 +119,7 @@ void TfmMain::acDeviceStartExecute() { session_->Start(); }
 // Start: the window's view of a new record.
 // The review part forgets its markers by itself; the record filler has emptied the record.
 void TfmMain::MeasurementStarted(const tMeasurementStart& start) {
-    for (double& ref : ZeroRef) ref = 0;
+    for (double& ref : zeroRef_) ref = 0;
     lbTime->setText(QString());
     liveView_->PrepareLiveCharts();
     liveView_->ApplyVerticalLimits(start.acc.limits, start.gyro.limits);
@@ -133,7 +133,7 @@ void TfmMain::ApplyStartLimits() {
 
 // The record filler has put the chunk's samples on the record already.
 void TfmMain::ChunkDecoded(const tMeasuredChunk& chunk) {
-    for (int k = 0; k < kChannelCount; ++k) ZeroRef[k] = chunk.zeroRef[k];
+    for (int k = 0; k < kChannelCount; ++k) zeroRef_[k] = chunk.zeroRef[k];
 }
 
 // The check itself is the command: the drain leaves the chunks queued while it is set.

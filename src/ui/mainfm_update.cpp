@@ -23,7 +23,7 @@ void TfmMain::UpdateActions() {
 void TfmMain::acDeviceConnectUpdate() {
     const bool connected = IsConnected();
     // While the lost ball is watched for, the action stays down: it cancels the watch.
-    acDeviceConnect->setChecked(connected || IsWatchingForBall());
+    acDeviceConnect->setChecked(connected || session_->IsWatchingForBall());
     if (!connected) acDevicePause->setChecked(false);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <cstdio>
 #include <memory>
@@ -19,19 +18,14 @@
 #include "ui/window_fixture.h"
 
 namespace {
-// Every field of an exported row against the sample it stands for.
-void ExpectRow(const QString& row, const SentSample& sample, double t0, QChar separator) {
+// Every field of an exported row against the sample it stands for; the fields' format is the
+// export's (csv_export_test).
+void ExpectRow(const QString& row, const SentSample& sample, double t0) {
     const QStringList fields = row.split(u'\t');
     ASSERT_EQ(fields.size(), 1 + kChannelCount) << row.toStdString();
-    const QString sep = QRegularExpression::escape(QString(separator));
-    const QRegularExpression time(QStringLiteral("^-?\\d+%1\\d{3}$").arg(sep));
-    const QRegularExpression value(QStringLiteral("^-?\\d+%1\\d{2}$").arg(sep));
-    EXPECT_TRUE(time.match(fields[0]).hasMatch()) << fields[0].toStdString();
     EXPECT_NEAR(FieldNumber(fields[0]), sample.time - t0, 0.0005 + 1e-9);
-    for (int k = 0; k < kChannelCount; ++k) {
-        EXPECT_TRUE(value.match(fields[k + 1]).hasMatch()) << fields[k + 1].toStdString();
+    for (int k = 0; k < kChannelCount; ++k)
         EXPECT_NEAR(FieldNumber(fields[k + 1]), sample.value[k], 0.005 + 1e-9) << k;
-    }
 }
 }  // namespace
 
@@ -62,13 +56,12 @@ TEST(ExportSession, WritesTheSamplesTheBallSentFromTheOriginToTheCursorAndThenTh
     ASSERT_GT(cursor, zero);
     EXPECT_NEAR(sent[static_cast<size_t>(cursor)].time, start + 3.0, 0.05);
 
-    const QChar separator = FormatSettings().DecimalSeparator;
     QStringList lines = ExportThroughWindow(f, QStringLiteral("range.csv"));
     ASSERT_EQ(lines.size(), cursor - zero + 2);
     EXPECT_EQ(lines[0], QString::fromUtf8("t\tax\tay\taz\twx\twy\twz\tфx\tфy\tфz"));
     const double t0 = sent[static_cast<size_t>(zero)].time;
     for (int i = zero; i <= cursor; ++i)
-        ExpectRow(lines[i - zero + 1], sent[static_cast<size_t>(i)], t0, separator);
+        ExpectRow(lines[i - zero + 1], sent[static_cast<size_t>(i)], t0);
 
     // Two samples marked with the mark action: only they are written, against the origin.
     Choose(w, "acFileMarkPoint");
@@ -77,8 +70,8 @@ TEST(ExportSession, WritesTheSamplesTheBallSentFromTheOriginToTheCursorAndThenTh
     Choose(w, "acFileMarkPoint");
     lines = ExportThroughWindow(f, QStringLiteral("marked.csv"));
     ASSERT_EQ(lines.size(), 3);
-    ExpectRow(lines[1], sent[static_cast<size_t>(second)], t0, separator);
-    ExpectRow(lines[2], sent[static_cast<size_t>(cursor)], t0, separator);
+    ExpectRow(lines[1], sent[static_cast<size_t>(second)], t0);
+    ExpectRow(lines[2], sent[static_cast<size_t>(cursor)], t0);
 
     // The first sample cannot be marked: the action needs a cursor above 0.
     ClickAtTime(chart, start);
@@ -123,5 +116,5 @@ TEST(ExportUnderRussianLocale, WritesDecimalCommas) {
     const QStringList lines = ExportThroughWindow(f, QStringLiteral("ru.csv"));
     ASSERT_EQ(lines.size(), 201);
     EXPECT_FALSE(lines.mid(1).join(u'\t').contains(u'.'));
-    for (size_t i = 0; i < sent.size(); ++i) ExpectRow(lines[int(i) + 1], sent[i], 0, u',');
+    for (size_t i = 0; i < sent.size(); ++i) ExpectRow(lines[int(i) + 1], sent[i], 0);
 }

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMenu>
 
-#include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "device/ballsim_process.h"
 #include "e2e/ball_session.h"
@@ -72,10 +71,9 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
 
     QListWidget* list = Child<QListWidget>(w, "lwEventMarks");
     ASSERT_EQ(list->count(), 3);
+    // Their numbers and the label's cleaning are the model's (event_marks_test).
     const std::vector<tEventMark> marks = EventMarks(w).All();
-    EXPECT_EQ(marks[0].label, QStringLiteral("1"));
     EXPECT_EQ(marks[1].label, QStringLiteral("stimulus one"));
-    EXPECT_EQ(marks[2].label, QStringLiteral("3"));
     EXPECT_EQ(RecentMarkLabels(w).value(0), QStringLiteral("stimulus one"));
     for (TChart* chart : Charts(w))
         EXPECT_EQ(chart->findChildren<QCPLayerable*>(QStringLiteral("eventMarks")).size(), 1);
@@ -102,13 +100,9 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
     ASSERT_GT(rows.size(), 2);
     const QList<QByteArray> events = f.Folder().Read(QStringLiteral("run-events.csv")).split('\n');
     ASSERT_EQ(events.size(), 5);
-    EXPECT_EQ(events[0], "onset\tlabel\r");
-    EXPECT_TRUE(events[2].endsWith("\tstimulus one\r"));
     const double origin = record.Time(ZeroMarkerIndex(w));
-    const QList<QByteArray> firstRow = events[1].trimmed().split('\t');
-    ASSERT_EQ(firstRow.size(), 2);
-    EXPECT_EQ(firstRow[1], "1");
-    EXPECT_NEAR(QByteArray(firstRow[0]).replace(',', '.').toDouble(), marks[0].at - origin, 0.0006);
+    const QByteArray onset = events[1].left(events[1].indexOf('\t'));
+    EXPECT_NEAR(QByteArray(onset).replace(',', '.').toDouble(), marks[0].at - origin, 0.0006);
 
     // The journal gives them back.
     WindowFixture g(settings);
@@ -118,5 +112,30 @@ TEST(MarksSession, MarksOfAMeasurementAreShownListedExportedAndOpenedAgain) {
     ASSERT_TRUE(OpenRecordFile(g.Window(), journals[0]));
     ASSERT_EQ(EventMarks(g.Window()).Count(), 3);
     EXPECT_EQ(EventMarks(g.Window()).All()[1].label, QStringLiteral("stimulus one"));
-    EXPECT_NEAR(EventMarks(g.Window()).All()[2].at, marks[2].at, 0.0005);
+}
+
+// A label typed for a mark that was made before the first sample came waits with the mark, and
+// the mark comes onto the record with it.
+TEST(MarksSession, ALabelTypedBeforeTheFirstSampleStaysWithItsMark) {
+    BallsimProcess ball({QStringLiteral("--stream-lines"), QStringLiteral("60")});
+    ASSERT_TRUE(ball.IsRunning());
+    WindowFixture f(WindowFixture::PortSettings(ball.Path()));
+    TfmMain& w = f.Window();
+    f.ConnectAndStart();
+    // Paused before the first drain: the stream's chunks wait, and no sample is on the record.
+    Choose(w, "acDevicePause");
+    ASSERT_EQ(RecordOf(w).Count(), 0);
+    Choose(w, "acDeviceMarkLabel");
+    auto* dialog = w.findChild<QInputDialog*>(QStringLiteral("dlgMarkLabel"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTextValue(QStringLiteral("before the first"));
+    dialog->accept();
+    EXPECT_TRUE(EventMarks(w).IsEmpty());
+
+    Choose(w, "acDevicePause");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !EventMarks(w).IsEmpty(); }, 30000));
+    EXPECT_EQ(EventMarks(w).All()[0].label, QStringLiteral("before the first"));
+    const QListWidget* list = Child<QListWidget>(w, "lwEventMarks");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("before the first"));
 }

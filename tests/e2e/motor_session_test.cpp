@@ -38,12 +38,12 @@ TEST(MotorSession, PowerImpulseAndCalibrationsGoOutAsTheirExactBytesInAndOutOfAM
     ww.Fixture().Show();
     MessageBoxAnswerer answerer({QMessageBox::Yes});
 
-    ww.Choose(w.acDeviceConnect);
+    ww.Choose(Action(w, "acDeviceConnect"));
     ASSERT_TRUE(w.IsConnected());
     EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("87%"));
     wire.Mark();
 
-    ww.Choose(w.acDeviceCalibrate);
+    ww.Choose(Action(w, "acDeviceCalibrate"));
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
     TSlimTrackBar& bar = Component<TSlimTrackBar>(w, "trMotor");
     QTest::mousePress(&bar, Qt::LeftButton, {}, PointOf(bar, 100));
@@ -53,13 +53,13 @@ TEST(MotorSession, PowerImpulseAndCalibrationsGoOutAsTheirExactBytesInAndOutOfAM
     ASSERT_TRUE(wire.WaitFor("P M1:200*1500\r\n"));
     EXPECT_EQ(Component<QLabel>(w, "lbMotor").text(), QStringLiteral("Мощность: 101 ед."));
 
-    ww.Choose(w.acDeviceStart);
+    ww.Choose(Action(w, "acDeviceStart"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Record().Count() > 10; }, 20000));
     bar.SetPosition(30);
     ASSERT_TRUE(wire.WaitFor("P M1:30*0\r\n"));
     Impulse(w, "255", "2000");
     ASSERT_TRUE(wire.WaitFor("P M1:255*2000\r\n"));
-    ww.Choose(w.acDeviceStop);
+    ww.Choose(Action(w, "acDeviceStop"));
     ASSERT_TRUE(wire.WaitFor("T\r\n"));
 
     EXPECT_EQ(wire.SinceMark(), QByteArray("C\r\nO\r\nP M1:100*0\r\nP M1:101*0\r\nP M1:200*1500\r\n"
@@ -73,9 +73,9 @@ TEST(MotorSession, AStreamingBallIsStoppedAndDisconnectedWhenItsTimeRunsOutBlink
     WiredWindow ww({}, kQuietBattery + "CheckOffTimer=1\r\nSwitchOffTime=1\r\nWarnTime=3\r\n");
     TfmMain& w = ww.W();
     WireRecord& wire = ww.Wire();
-    ww.Choose(w.acDeviceConnect);
+    ww.Choose(Action(w, "acDeviceConnect"));
     ASSERT_TRUE(w.IsConnected());
-    ww.Choose(w.acDeviceStart);
+    ww.Choose(Action(w, "acDeviceStart"));
     ASSERT_TRUE(w.IsMeasuring());
     ASSERT_TRUE(wire.WaitFor("S\r\n"));
     wire.Mark();
@@ -97,7 +97,7 @@ TEST(MotorSession, AStreamingBallIsStoppedAndDisconnectedWhenItsTimeRunsOutBlink
     EXPECT_TRUE(sawBlank);
     EXPECT_TRUE(sawBlankAfterText);
     EXPECT_FALSE(w.IsMeasuring());
-    EXPECT_FALSE(w.tmStart->isActive());
+    EXPECT_FALSE(w.Measurement().DrainTimer()->isActive());
     EXPECT_EQ(w.StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
     EXPECT_GT(w.Record().Count(), 0);
     EXPECT_EQ(wire.SinceMark(), QByteArray("T\r\n"));

@@ -90,7 +90,7 @@ TEST_F(InstalledProgram, KeepsItsSettingsAndLogInTheUsersFoldersAndReportsItsSta
 TEST_F(InstalledProgram, ALanguageChangeIsSavedForTheUserAndAppliesOnTheNextStart) {
     {
         TfmMain window(Program());
-        const QList<QAction*> entries = window.miFileLanguage->actions();
+        const QList<QAction*> entries = window.findChild<QMenu*>(QStringLiteral("miFileLanguage"))->actions();
         ASSERT_EQ(entries.size(), 3);  // the built-in Russian and the two shipped files
         MessageBoxAnswerer answerer;
         const auto english = std::find_if(entries.begin(), entries.end(), [](QAction* a) {
@@ -117,7 +117,7 @@ TEST_F(InstalledProgram, APortOfAGroupTheUserLacksGetsANoticeNamingTheGroup) {
     settings.close();
     TfmMain window(Program());
     window.show();
-    window.acDeviceConnect->trigger();
+    window.findChild<QAction*>(QStringLiteral("acDeviceConnect"))->trigger();
     QMessageBox* notice = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         notice = window.findChild<QMessageBox*>(QStringLiteral("mbConnectNotice"));

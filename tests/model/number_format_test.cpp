@@ -127,4 +127,7 @@ TEST(NumberFormat, UsesTheGivenOrTheUsersSeparator) {
     QByteArray bytes = "x=";
     AppendFixed(bytes, -1.25, 1, ',');
     EXPECT_EQ(bytes, QByteArray("x=-1,3"));
+    bytes.clear();
+    AppendFixed(bytes, -1 / 32768.0, 2, ',');  // the export's writer drops the minus of zero too
+    EXPECT_EQ(bytes, QByteArray("0,00"));
 }

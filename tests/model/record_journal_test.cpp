@@ -1,5 +1,5 @@
 // The recording journal written and read back, the files a crash leaves, the exports of several
-// balls, and the inputs that the reader refuses beyond the bad files that the window test opens.
+// balls, and the inputs that the reader refuses.
 #include "model/record_journal.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +234,12 @@ TEST(RecordReader, RefusesBadInputNamingTheLine) {
          tRecordError::BadValue, 3},
         {"missing column", header + QByteArray(row).replace("\t9,00", ""), tRecordError::BadValue,
          2},
+        {"truncated export", header + row + row.left(12), tRecordError::Truncated, 3},
+        {"foreign header", "time;ax\r\n0,000;1,00\r\n", tRecordError::WrongHeader, 1},
+        {"picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), tRecordError::WrongHeader,
+         1},
+        {"long export line", header + QByteArray(3 << 20, '7') + "\r\n", tRecordError::LineTooLong,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,6 +257,15 @@ TEST(RecordReader, RefusesBadInputNamingTheLine) {
         RecordErrorMessage(QStringLiteral("/data/a.csv"), {tRecordError::Truncated, 7, QString()});
     EXPECT_TRUE(message.contains(QStringLiteral("/data/a.csv")));
     EXPECT_TRUE(message.contains(QStringLiteral("7")));
+
+    // Two gigabytes that take no disk: no size is too large, but a first line longer than any
+    // line is refused as soon as it is read.
+    TempFolder folder;
+    const QString huge = folder.Write(QStringLiteral("huge.mvrec"), QByteArray());
+    ASSERT_TRUE(QFile(huge).resize(qint64(2) << 30));
+    const tRecordError error = ReadRecordFile(huge, sink, info);
+    EXPECT_EQ(error.kind, tRecordError::LineTooLong);
+    EXPECT_EQ(error.line, 1);
 }
 
 namespace {

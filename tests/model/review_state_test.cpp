@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/format_settings.h"
 #include "model/record.h"
 #include "qt_printers.h"
 
@@ -95,7 +96,11 @@ TEST(ReviewState, GivesStatisticsOfTheSpanEitherWayRound) {
     const QList<QStringList> rows = review.StatisticsRows({4, 6}, u',');
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].mid(0, 4), QStringList({ChannelNames[4], "4", "6,50", "5,00"}));
-    EXPECT_EQ(rows[1][0], ChannelNames[6]);
+    EXPECT_EQ(rows[1].mid(0, 3), QStringList({ChannelNames[6], "4", "0"}));  // whole degrees
+    const QChar saved = FormatSettings().DecimalSeparator;
+    FormatSettings().DecimalSeparator = u';';
+    EXPECT_EQ(review.StatisticsRows({4}).value(0).value(2), "6;50");  // none given: the user's
+    FormatSettings().DecimalSeparator = saved;
     record.Clear();
     EXPECT_TRUE(review.StatisticsRows({4}).isEmpty());
 }

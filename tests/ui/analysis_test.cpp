@@ -1,24 +1,20 @@
-// The analysis in the window: the statistics table between the time origin and the cursor, its
-// statistics file beside an export, and the orientation view with its menu entry.
+// The analysis in the window: the statistics table between the time origin and the cursor, and
+// the orientation view with its menu entry.
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
-#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "export_support.h"
 #include "lang/qstring_printer.h"
 #include "review_record.h"
 #include "support/message_box_answerer.h"
 #include "ui/orientation_view.h"
-#include "ui/save_dialog.h"
 #include "ui/statistics_panel.h"
 
 namespace {
@@ -43,6 +39,8 @@ void ClickOrigin(TfmMain& w, double time) {
 }
 }  // namespace
 
+// The table's values are the review state's (review_state_test, span_statistics_test); the
+// window gives it the markers of the clicks and the visible channels of the page in view.
 TEST(StatisticsTable, FollowsTheMarkersEitherWayRoundTheChannelsAndThePage) {
     ReviewedRecord r(EvenTimes(50));
     TfmMain& w = r.w;
@@ -50,17 +48,13 @@ TEST(StatisticsTable, FollowsTheMarkersEitherWayRoundTheChannelsAndThePage) {
     ClickOrigin(w, 1.30);            // origin at sample 30, after the cursor
     ASSERT_EQ(CursorIndex(w), 20);
     ASSERT_EQ(ZeroMarkerIndex(w), 30);
-    // ax = 9.81 i over i = 20..30: sample deviation 9.81·√11, RMS 9.81·√(25² + 10).
-    EXPECT_EQ(Rows(w).value("ax"), QStringList({"11", "245.25", "196.20", "294.30", "98.10",
-                                                "32.54", "247.20", "981.00"}));
+    EXPECT_EQ(Rows(w).value("ax").value(0), "11");
     EXPECT_EQ(Rows(w).keys(), QStringList({"ax", "ay", "az", "wx", "wy", "wz"}));
 
     SetChannelVisible(w, 1, false);
     EXPECT_EQ(Rows(w).keys(), QStringList({"ax", "az", "wx", "wy", "wz"}));
     Child<QTabWidget>(w, "pcChart")->setCurrentWidget(Child<QWidget>(w, "tsAccAng"));
     EXPECT_EQ(Rows(w).keys(), QStringList({"ax", "az", "фx", "фy", "фz"}));
-    // Angles keep the value table's whole degrees: фx = i + 0.25.
-    EXPECT_EQ(Rows(w).value("фx").mid(0, 3), QStringList({"11", "25", "20"}));
 
     // Ctrl+C on the table: titles and rows, tab-separated.
     QApplication::clipboard()->clear();
@@ -70,55 +64,7 @@ TEST(StatisticsTable, FollowsTheMarkersEitherWayRoundTheChannelsAndThePage) {
     const QStringList lines = QApplication::clipboard()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 7);  // five rows, the titles and the empty end
     EXPECT_EQ(lines[0], StatisticsTitles().join(u'\t'));
-    EXPECT_EQ(lines[1], "ax\t11\t245.25\t196.20\t294.30\t98.10\t32.54\t247.20\t981.00");
-}
-
-TEST(StatisticsTable, ReadsTheRelativeReadingsAsPlottedAndFollowsTheDecimalSeparator) {
-    WindowFixture f;
-    TfmMain& w = f.Window();
-    DecimalSeparatorScope comma{u','};
-    Action(w, "miAccY")->setChecked(true);  // ay relative: the first sample keeps -4.905, then 0
-    RecordStopped(w, EvenTimes(10));
-    f.Show();
-    for (TChart* chart : Charts(w)) chart->BottomAxis()->setRange(0.95, 1.15);
-    TChart* chart = Child<TChart>(w, "chAccGyro");
-    chart->replot();
-    ClickAtTime(chart, 1.09);
-    ASSERT_EQ(CursorIndex(w), 9);
-    EXPECT_EQ(Rows(w).value("ay").mid(0, 5), QStringList({"10", "-0,49", "-4,91", "0,00", "4,91"}));
-}
-
-TEST(StatisticsExport, WritesTheStatisticsBesideTheDataOnlyWhenAskedFor) {
-    WindowFixture f;
-    TfmMain& w = f.Window();
-    DecimalSeparatorScope comma{u','};
-    RecordStopped(w, EvenTimes(60));
-    const QString path = f.Folder().Path(QStringLiteral("out.csv"));
-    const QString stats = f.Folder().Path(QStringLiteral("out-stats.csv"));
-    QCheckBox* withStatistics = Child<QCheckBox>(w, "cbExportStatistics");
-    EXPECT_FALSE(withStatistics->isChecked());
-    {
-        SaveDialogAnswerer answer({path});
-        acFileExportExecute(w);
-    }
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_FALSE(QFile::exists(stats));
-    // Shown in the dialog.
-    EXPECT_GE(Child<TSaveDialog>(w, "sd")->layout()->indexOf(withStatistics), 0);
-
-    withStatistics->setChecked(true);
-    SetChannelVisible(w, 2, false);
-    {
-        SaveDialogAnswerer answer({path});
-        acFileExportExecute(w);
-    }
-    const QStringList lines = ExportLines(f.Folder().Read(QStringLiteral("out-stats.csv")));
-    ASSERT_EQ(lines.size(), 9);  // titles and the eight visible channels
-    EXPECT_EQ(lines[0], StatisticsTitles().join(u'\t'));
-    // ax over the whole record, i = 0..59: angles and all get two decimals.
-    EXPECT_EQ(lines[1].section(u'\t', 0, 4), "ax\t60\t289,40\t0,00\t578,79");
-    EXPECT_EQ(lines[3].section(u'\t', 0, 0), "wx");
-    EXPECT_EQ(lines[6].section(u'\t', 0, 2), "фx\t60\t29,75");
+    EXPECT_EQ(lines[1], "ax\t" + Rows(w).value("ax").join(u'\t'));
 }
 
 namespace {

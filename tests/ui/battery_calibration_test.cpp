@@ -27,7 +27,7 @@ protected:
 TEST_F(Calibration, TheDeviceCalibrationIsSentAtOnceWithoutAQuestion) {
     ASSERT_TRUE(ww_.ConnectQuietly());
     MessageBoxAnswerer answerer;
-    ww_.Choose(W().acDeviceCalibrate);
+    ww_.Choose(Action(W(), "acDeviceCalibrate"));
     ASSERT_TRUE(ww_.Wire().WaitFor("C\r\n"));
     EXPECT_EQ(ww_.Wire().SinceMark(), QByteArray("C\r\n"));
     EXPECT_TRUE(answerer.seen().isEmpty());
@@ -54,18 +54,18 @@ TEST_F(Calibration, TheShortcutAsksFirstAndOnlyYesSends) {
 
 TEST_F(Calibration, NeitherCalibrationRunsDuringAMeasurementOrAPause) {
     ASSERT_TRUE(ww_.ConnectQuietly());
-    ww_.Choose(W().acDeviceStart);
+    ww_.Choose(Action(W(), "acDeviceStart"));
     ASSERT_TRUE(W().IsMeasuring());
     MessageBoxAnswerer answerer;
     PressAccCalibrate();
-    ww_.Choose(W().acDeviceCalibrate);
+    ww_.Choose(Action(W(), "acDeviceCalibrate"));
     // Alt+P is Pause; Ctrl+Alt+P must not reach it.
-    EXPECT_FALSE(W().acDevicePause->isChecked());
-    ww_.Choose(W().acDevicePause);
-    ASSERT_TRUE(W().acDevicePause->isChecked());
+    EXPECT_FALSE(Action(W(), "acDevicePause")->isChecked());
+    ww_.Choose(Action(W(), "acDevicePause"));
+    ASSERT_TRUE(Action(W(), "acDevicePause")->isChecked());
     PressAccCalibrate();
-    EXPECT_TRUE(W().acDevicePause->isChecked());
-    ww_.Choose(W().acDeviceStop);
+    EXPECT_TRUE(Action(W(), "acDevicePause")->isChecked());
+    ww_.Choose(Action(W(), "acDeviceStop"));
     EXPECT_TRUE(answerer.seen().isEmpty());
     ASSERT_TRUE(ww_.Wire().WaitFor("T\r\n"));
     EXPECT_EQ(ww_.Wire().SinceMark(), QByteArray("S\r\nT\r\n"));

@@ -39,12 +39,12 @@ TEST(Battery, NoPollWhileMeasuringOrDisconnected) {
     EXPECT_EQ(log.CountStartingWith("SEND: "), 0);
 
     ASSERT_TRUE(ww.ConnectQuietly());
-    ww.Choose(w.acDeviceStart);
+    ww.Choose(Action(w, "acDeviceStart"));
     ASSERT_TRUE(ww.Wire().WaitFor("S\r\n"));
     w.StatusPanel(1)->setText(QStringLiteral("kept"));
     ww.Panel().tmBatteryTimer();
     EXPECT_EQ(w.StatusPanel(1)->text(), QStringLiteral("kept"));
-    ww.Choose(w.acDeviceStop);
+    ww.Choose(Action(w, "acDeviceStop"));
     EXPECT_EQ(ww.Wire().SinceMark(), QByteArray("S\r\nT\r\n"));
 
     // After Stop the poll takes over again.

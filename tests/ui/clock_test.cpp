@@ -51,9 +51,9 @@ TEST(Clock, TheCountdownAddsTheIntervalFromTheDeviceTimeAndStartResetsIt) {
     ASSERT_EQ(c.Panel().DevTime, 60000);
     EXPECT_EQ(c.Tick(), QStringLiteral("00:03:59"));  // 300000 - 60000 - 300 ms
     EXPECT_EQ(c.Panel().OffTimeElapsed, 60300);
-    c.Choose(c.W().acDeviceStart);
+    c.Choose(Action(c.W(), "acDeviceStart"));
     EXPECT_EQ(c.Tick(), QStringLiteral("00:04:59"));
-    c.Choose(c.W().acDeviceStop);
+    c.Choose(Action(c.W(), "acDeviceStop"));
     EXPECT_EQ(c.Tick(), QStringLiteral("00:04:59"));  // 299400 ms left
 }
 
@@ -68,7 +68,7 @@ TEST(Clock, TheLastWarnTimeSecondsBlink) {
 
 TEST(Clock, RunningOutDuringAMeasurementStopsItAndThenDisconnects) {
     Countdown c(60000, "SwitchOffTime=1\r\nWarnTime=0\r\n");
-    c.Choose(c.W().acDeviceStart);  // the full minute again, not 60 s less
+    c.Choose(Action(c.W(), "acDeviceStart"));  // the full minute again, not 60 s less
     ASSERT_TRUE(c.W().IsMeasuring());
     ASSERT_TRUE(c.Wire().WaitFor("S\r\n"));
     c.Wire().Mark();
@@ -77,10 +77,10 @@ TEST(Clock, RunningOutDuringAMeasurementStopsItAndThenDisconnects) {
     c.Tick();
     EXPECT_FALSE(c.W().IsMeasuring());
     EXPECT_FALSE(c.W().IsConnected());
-    EXPECT_FALSE(c.W().tmStart->isActive());
+    EXPECT_FALSE(c.W().Measurement().DrainTimer()->isActive());
     EXPECT_EQ(c.Panel().DevTime, -1);
     EXPECT_EQ(c.Panel().OffTimeElapsed, -1);
-    EXPECT_FALSE(c.W().acDeviceConnect->isChecked());
+    EXPECT_FALSE(Action(c.W(), "acDeviceConnect")->isChecked());
     EXPECT_EQ(c.W().StatusPanel(3)->text(), QStringLiteral("<НЕТ>"));
     EXPECT_EQ(c.Wire().SinceMark(), QByteArray("T\r\n"));
     EXPECT_TRUE(c.Ball().Errors().contains("stream stopped"));

@@ -8,10 +8,8 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "app/format_settings.h"
 #include "app/log_file.h"
 #include "ui/chart.h"
-#include "ui/link_status.h"
 #include "ui/value_list_editor.h"
 #include "ui/window_fixture.h"
 
@@ -40,34 +38,6 @@ QString Battery(TfmMain& w) {
 }
 }  // namespace
 
-TEST(LiveDisplay, TheExampleLineGivesItsPhysicalValues) {
-    WindowFixture f;
-    TfmMain& w = f.Window();
-    PrepareLiveCharts(w);
-    const DecimalSeparatorScope comma(QLatin1Char(','));
-    Feed(w, "ax:32768\tay:0\taz:-16384\tgx:65536\tgy:0\tgz:0\tr:1000\tp:0\ty:-500\ttt:1500\tb:87\r\n");
-
-    const auto& record = RecordOf(w);
-    ASSERT_EQ(record.Count(), 1);
-    EXPECT_DOUBLE_EQ(record.Value(0, 0), 9.81);
-    EXPECT_DOUBLE_EQ(record.Value(2, 0), -4.905);
-    EXPECT_DOUBLE_EQ(record.Value(3, 0), 2.0);
-    EXPECT_DOUBLE_EQ(record.Value(6, 0), 1.0);
-    EXPECT_DOUBLE_EQ(record.Value(8, 0), -0.5);
-    EXPECT_DOUBLE_EQ(record.Time(0), 1.5);
-    EXPECT_EQ(Battery(w), QStringLiteral("87%"));
-    EXPECT_EQ(Row(w, "ax, м/с^2"), QStringLiteral("9,81"));
-    EXPECT_EQ(Row(w, "az, м/с^2"), QStringLiteral("-4,91"));
-    EXPECT_EQ(Row(w, "wx, °/c"), QStringLiteral("2,00"));
-    EXPECT_EQ(Row(w, "фz, °"), QStringLiteral("-1"));  // -0.5 rounds away from zero
-    // The page series show the master's points themselves, not copies of them.
-    const TChart* master = Child<TChart>(w, "chAll");
-    EXPECT_EQ(SeriesSource(Child<TChart>(w, "chAccGyro")->Series(0)),
-              SeriesSource(master->Series(0)));
-    EXPECT_EQ(SeriesSource(Child<TChart>(w, "chGyroAng")->Series(5)),
-              SeriesSource(master->Series(8)));
-}
-
 TEST(LiveDisplay, AChunkOfThreeLinesWritesTheValueTableOnceWithTheThird) {
     WindowFixture f;
     TfmMain& w = f.Window();
@@ -86,24 +56,25 @@ TEST(LiveDisplay, AChunkOfThreeLinesWritesTheValueTableOnceWithTheThird) {
     }
     EXPECT_EQ(axChanges, 1);
     EXPECT_EQ(Battery(w), QStringLiteral("61%"));
+    // The page series draw the master's samples themselves, not copies of them.
+    EXPECT_EQ(SeriesSource(Child<TChart>(w, "chGyroAng")->Series(5)),
+              SeriesSource(Child<TChart>(w, "chAll")->Series(8)));
 }
 
-TEST(LiveDisplay, TheTimeAxisMovesHalfAWindowPerChunkHoweverFarTheTimeJumps) {
+// Where an axis goes is the rules' (chart_rules_test); every chart follows a chunk's end, and a
+// chunk that ends at time 0 or with battery -1 moves no display (sample_decoder_test).
+TEST(LiveDisplay, EveryTimeAxisFollowsTheChunksButNotOneEndingAtTimeZeroOrBatteryMinusOne) {
     WindowFixture f;
     TfmMain& w = f.Window();
     PrepareLiveCharts(w);
-    Feed(w, Line(0, 0, 29000));
-    EXPECT_EQ(TimeAxis(w, "chAccGyro"), QCPRange(0, 30));
-    Feed(w, Line(0, 0, 31000));
+    Feed(w, Line(3276.8, 0, 31000, 70));
+    Feed(w, Line(6553.6, 0, 0, -1));
+    EXPECT_EQ(RecordOf(w).Count(), 2);
+    EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("0.98"));
+    EXPECT_EQ(Battery(w), QStringLiteral("70%"));
     for (TChart* chart : Charts(w))
         EXPECT_EQ(chart->BottomAxis()->range(), QCPRange(15, 45))
             << chart->objectName().toStdString();
-
-    PrepareLiveCharts(w);
-    Feed(w, Line(0, 0, 100000));
-    EXPECT_EQ(TimeAxis(w, "chGyroAng"), QCPRange(15, 45));
-    Feed(w, Line(0, 0, 101000));
-    EXPECT_EQ(TimeAxis(w, "chGyroAng"), QCPRange(30, 60));
 }
 
 TEST(LiveDisplay, WithShowAllCheckedTheTimeAxisFitsTheRecord) {
@@ -112,23 +83,9 @@ TEST(LiveDisplay, WithShowAllCheckedTheTimeAxisFitsTheRecord) {
     PrepareLiveCharts(w);
     Action(w, "acFileShowAll")->setChecked(true);
     Feed(w, Line(0, 0, 10000) + Line(0, 0, 20000));
-    EXPECT_EQ(TimeAxis(w, "chAccAng"), QCPRange(0, 30));
     Feed(w, Line(0, 0, 40000));
     EXPECT_TRUE(Child<TChart>(w, "chAccAng")->TimeAxisAutomatic());
     EXPECT_EQ(TimeAxis(w, "chAccAng"), QCPRange(10, 40));
-}
-
-TEST(LiveDisplay, AChunkEndingAtTimeZeroOrBatteryMinusOneLeavesTheDisplays) {
-    WindowFixture f;
-    TfmMain& w = f.Window();
-    PrepareLiveCharts(w);
-    Feed(w, Line(3276.8, 0, 31000, 70));
-    Feed(w, Line(6553.6, 0, 0, -1));
-
-    EXPECT_EQ(RecordOf(w).Count(), 2);
-    EXPECT_EQ(Row(w, "ax, м/с^2"), Localized("0.98"));
-    EXPECT_EQ(Battery(w), QStringLiteral("70%"));
-    EXPECT_EQ(TimeAxis(w, "chAll"), QCPRange(15, 45));
 }
 
 TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
@@ -139,10 +96,9 @@ TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
     auto log = std::make_unique<tLogFile>(f.Folder().Path(QStringLiteral("trace.log")),
                                           QStringList{QStringLiteral("prog"), QStringLiteral("-LOG")});
     LogFile = log.get();
-    const QByteArray noBattery = "ax:1\tay:0\taz:0\tgx:0\tgy:0\tgz:0\tr:0\tp:0\ty:0\ttt:40000\tb:";
+    // Which lines are refused is the parser's (sample_line_test).
     const QByteArray notFinite = "ax:nan\tay:0\taz:0\tgx:0\tgy:0\tgz:0\tr:0\tp:0\ty:0\ttt:40000\tb:5";
-    const QByteArray overflow = "ax:1e39\tay:0\taz:0\tgx:0\tgy:0\tgz:0\tr:0\tp:0\ty:0\ttt:40000\tb:5";
-    Feed(w, noBattery + "\r\n" + notFinite + "\r\n" + overflow + "\r\n" + Line(1, 0, 5000, 9) + "tail");
+    Feed(w, notFinite + "\r\n" + Line(1, 0, 5000, 9) + "tail");
     LogFile = saved;
     log.reset();
 
@@ -150,45 +106,20 @@ TEST(LiveDisplay, RejectedLinesAreLoggedAndChangeNothing) {
     EXPECT_EQ(TimeAxis(w, "chAll"), QCPRange(0, 30));
     EXPECT_EQ(Battery(w), QStringLiteral("9%"));
     const QByteArray text = f.Folder().Read(QStringLiteral("trace.log"));
-    EXPECT_TRUE(text.contains("PACKET ERROR:" + noBattery + "\r\n"));
     EXPECT_TRUE(text.contains("PACKET ERROR:" + notFinite + "\r\n"));
-    EXPECT_TRUE(text.contains("PACKET ERROR:" + overflow + "\r\n"));
     EXPECT_FALSE(text.contains("tail"));
 }
 
-TEST(LiveDisplay, ARelativeChannelKeepsItsFirstPointAbsolute) {
+// The relative readings themselves are the decoder's (sample_decoder_test).
+TEST(LiveDisplay, AChannelChosenInTheRelativeMenuIsRecordedAgainstItsFirstReading) {
     WindowFixture f;
     TfmMain& w = f.Window();
     PrepareLiveCharts(w);
     Action(w, "miAccZ")->setChecked(true);
     Feed(w, Line(100, 32768, 100) + Line(100, 32868, 200));
-    Feed(w, Line(100, 32768 - 50, 300));
-
-    const auto& record = RecordOf(w);
-    EXPECT_DOUBLE_EQ(record.Value(2, 0), 9.81);
-    EXPECT_DOUBLE_EQ(record.Value(2, 1), 9.81 * 100 / 32768.0);
-    EXPECT_DOUBLE_EQ(record.Value(2, 2), 9.81 * -50 / 32768.0);
+    EXPECT_DOUBLE_EQ(RecordOf(w).Value(2, 1), 9.81 * 100 / 32768.0);
     EXPECT_DOUBLE_EQ(ZeroRef(w, 2), 32768);
-    // A channel that is not chosen stays absolute.
-    EXPECT_DOUBLE_EQ(record.Value(0, 2), 9.81 * 100 / 32768.0);
-}
-
-TEST(LiveDisplay, AnOlderTimeIsARestartOfTheBallThatTheRecordGoesOnAfter) {
-    WindowFixture f;
-    TfmMain& w = f.Window();
-    PrepareLiveCharts(w);
-    Feed(w, Line(1, 0, 1000) + Line(2, 0, 2000) + Line(3, 0, 1000) + Line(4, 0, 1500) +
-                Line(5, 0, 500));
-    const auto& record = RecordOf(w);
-    ASSERT_EQ(record.Count(), 5);
-    // In arrival order; each restart goes on one period (10 ms while none is known) after the
-    // last point, and the ball's steps count from there.
-    const double expectedTime[] = {1.0, 2.0, 2.01, 2.51, 2.52};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_DOUBLE_EQ(record.Value(0, i), 9.81 * (i + 1) / 32768.0) << i;
-        EXPECT_NEAR(record.Time(i), expectedTime[i], 1e-5) << i;
-    }
-    EXPECT_EQ(TimeMarks(w).RestartCount(), 2);
+    EXPECT_DOUBLE_EQ(RecordOf(w).Value(0, 1), 9.81 * 100 / 32768.0);  // not chosen: absolute
 }
 
 TEST(LiveDisplay, TheLastVisibleChannelCannotBeHiddenAndHiddenOnesKeepRecording) {

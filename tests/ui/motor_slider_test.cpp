@@ -51,7 +51,7 @@ TEST(MotorSlider, DuringAMeasurementQuickChangesCollapseIntoTheNewest) {
     WiredWindow ww;
     TfmMain& w = ww.W();
     ASSERT_TRUE(ww.ConnectQuietly());
-    ww.Choose(w.acDeviceStart);
+    ww.Choose(Action(w, "acDeviceStart"));
     ASSERT_TRUE(w.IsMeasuring());
     ASSERT_TRUE(ww.Wire().WaitFor("S\r\n"));
     ww.Wire().Mark();
@@ -61,7 +61,7 @@ TEST(MotorSlider, DuringAMeasurementQuickChangesCollapseIntoTheNewest) {
     // Each change was handed over, so the label follows every one.
     EXPECT_EQ(MotorLabel(w), QStringLiteral("Мощность: 60 ед."));
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:60*0\r\n"));
-    ww.Choose(w.acDeviceStop);
+    ww.Choose(Action(w, "acDeviceStop"));
     ASSERT_TRUE(ww.Wire().WaitFor("T\r\n"));
 
     const QByteArray seen = ww.Wire().SinceMark();
@@ -80,7 +80,7 @@ TEST(MotorSlider, AfterADisconnectTheSliderIsDisabledAndSendsAndLogsNothing) {
     ASSERT_TRUE(ww.Wire().WaitFor("P M1:50*0\r\n"));
 
     LogCapture log;
-    ww.Choose(w.acDeviceConnect);
+    ww.Choose(Action(w, "acDeviceConnect"));
     ASSERT_FALSE(w.IsConnected());
     EXPECT_FALSE(Motor(w).isEnabled());
     EXPECT_EQ(Motor(w).Position(), 0);

@@ -78,7 +78,7 @@ public:
     // Connects, then stops the battery poll and the clock, so that only the test's own steps
     // reach the wire; the mark is set after the connect's requests.
     bool ConnectQuietly() {
-        Choose(W().acDeviceConnect);
+        Choose(Action(W(), "acDeviceConnect"));
         Component<QTimer>(W(), "tmBattery").stop();
         Component<QTimer>(W(), "tmTime").stop();
         wire_.Mark();

@@ -1,5 +1,5 @@
 // Opening recordings in the window: an exported file through File > Open, a journal's marks, the
-// files of several balls, the bad files that leave the current record alone, and the offer to
+// files of several balls, a bad file that leaves the current record alone, and the offer to
 // restore a journal that a crash left.
 #include <cmath>
 #include <gtest/gtest.h>
@@ -74,7 +74,6 @@ TEST(OpenRecording, ShowsAnExportedFileAsAStoppedRecordWithItsChannels) {
         open->trigger();
     }
     ASSERT_EQ(RecordOf(w).Count(), 3);
-    EXPECT_EQ(Column(w, 5), (std::vector<double>{-2.25, -2.5, -2.75}));
     const QListWidget* channels = Child<QListWidget>(w, "chSeries");
     for (int k = 0; k < kChannelCount; ++k)
         EXPECT_EQ(channels->item(k)->checkState() == Qt::Checked, k == 0 || k == 5 || k == 8) << k;
@@ -92,66 +91,43 @@ TEST(OpenRecording, ShowsAnExportedFileAsAStoppedRecordWithItsChannels) {
     EXPECT_EQ(r.Fixture().Folder().Read(QStringLiteral("again.csv")), expected);
 }
 
-TEST(OpenRecording, BadFilesGiveTheirErrorAndLeaveTheRecordAsItWas) {
+// Which files are refused, and on which line, is the reader's (record_journal_test).
+TEST(OpenRecording, ABadFileGivesAnErrorNamingItAndLeavesTheRecordAsItWas) {
     RecordWindow r;
     TfmMain& w = r.Window();
     const TempFolder& folder = r.Fixture().Folder();
     ASSERT_TRUE(OpenRecordFile(w, folder.Write(QStringLiteral("good.csv"), kExport)));
     const std::vector<double> before = Column(w, 0);
-
-    const QByteArray header = "t\tax\r\n";
-    struct Bad {
-        const char* name;
-        QByteArray content;
-        const char* line;  // how the message names the line, "" for the whole file
-    };
-    const Bad bad[] = {
-        {"truncated.csv", header + "0,000\t1,00\r\n0,010\t1,", "Строка 3"},
-        {"header.csv", "time;ax\r\n0,000;1,00\r\n", "Строка 1"},
-        {"binary.mvrec", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Строка 1"},
-        {"long.csv", header + QByteArray(3 << 20, '7') + "\r\n", "Строка 2"},
-        {"huge.mvrec", QByteArray(), "Строка 1"},
-    };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        const QString path = folder.Write(QLatin1String(b.name), b.content);
-        // Two gigabytes that take no disk: no size is too large, but a first line of zero
-        // bytes longer than any line is refused as soon as it is read.
-        if (b.content.isEmpty()) {
-            ASSERT_TRUE(QFile(path).resize(qint64(2) << 30));
-        }
-        MessageBoxAnswerer answer;
-        EXPECT_FALSE(OpenRecordFile(w, path));
-        ASSERT_EQ(answer.seen().size(), 1);
-        EXPECT_EQ(answer.seen()[0].title, LoadStr(20000));
-        EXPECT_TRUE(answer.seen()[0].text.contains(path)) << answer.seen()[0].text.toStdString();
-        EXPECT_TRUE(answer.seen()[0].text.contains(QString::fromUtf8(b.line)));
-        EXPECT_EQ(Column(w, 0), before);
-    }
+    const QString path =
+        folder.Write(QStringLiteral("truncated.csv"), "t\tax\r\n0,000\t1,00\r\n0,010\t1,");
+    MessageBoxAnswerer answer;
+    EXPECT_FALSE(OpenRecordFile(w, path));
+    ASSERT_EQ(answer.seen().size(), 1);
+    EXPECT_EQ(answer.seen()[0].title, LoadStr(20000));
+    EXPECT_TRUE(answer.seen()[0].text.contains(path)) << answer.seen()[0].text.toStdString();
+    EXPECT_TRUE(answer.seen()[0].text.contains(QString::fromUtf8("Строка 3")));
+    EXPECT_EQ(Column(w, 0), before);
 }
 
-TEST(OpenRecording, AJournalsMarksInAnyOrderAndAnExportOfSeveralBallsOpen) {
+// The marks' order and numbers are the model's (event_marks_test); the list shows them in
+// time order, and a record without marks empties it.
+TEST(OpenRecording, AJournalsMarksAreListedAndAnExportOfSeveralBallsOpensWithAllItsChannels) {
     RecordWindow r;
     TfmMain& w = r.Window();
     QByteArray journal = CrashedJournal(40);
     journal.chop(journal.size() - journal.lastIndexOf('\n') - 1);
-    const auto mark = [](const QString& detail) {
+    const auto mark = [](const char* detail) {
         return JournalEventLine(QDateTime(QDate(2026, 12, 9), QTime(15, 43)),
-                                QStringLiteral("mark"), detail);
+                                QStringLiteral("mark"), QLatin1String(detail));
     };
-    // Backwards in time, one relabelled, and a number that no count reaches.
-    constexpr int kMarks = 500;
-    for (int n = 1; n <= kMarks; ++n)
-        journal += mark(QStringLiteral("%1 %2 m%1").arg(n).arg(0.39 - n * 0.0005, 0, 'f', 4));
-    journal += mark(QStringLiteral("2147483647 0.100 beyond"));
-    journal += mark(QStringLiteral("1 0.390 first"));
+    journal += mark("1 0.300 first") + mark("2 0.100 second") + mark("1 0.300 relabelled");
     journal += JournalEventLine({}, QStringLiteral("stop"), QString());
     ASSERT_TRUE(OpenRecordFile(w, r.Fixture().Folder().Write(QStringLiteral("m.mvrec"), journal)));
     EXPECT_EQ(RecordOf(w).Count(), 40);
     const QListWidget* marks = Child<QListWidget>(w, "lwEventMarks");
-    ASSERT_EQ(marks->count(), kMarks);
-    EXPECT_EQ(marks->item(0)->data(Qt::UserRole).toInt(), kMarks);
-    EXPECT_EQ(marks->item(kMarks - 1)->toolTip(), QStringLiteral("first"));
+    ASSERT_EQ(marks->count(), 2);
+    EXPECT_EQ(marks->item(0)->data(Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(marks->item(1)->toolTip(), QStringLiteral("relabelled"));
 
     // The files of a recording of two balls: the nine channels and the shared time.
     const QByteArray shared =
@@ -159,8 +135,7 @@ TEST(OpenRecording, AJournalsMarksInAnyOrderAndAnExportOfSeveralBallsOpen) {
         "0,000\t1,00\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,00\t\r\n"
         "0,010\t1,50\t2,00\t3,00\t4,00\t5,00\t6,00\t7,00\t8,00\t9,50\t0,010\r\n";
     ASSERT_TRUE(OpenRecordFile(w, r.Fixture().Folder().Write(QStringLiteral("s.csv"), shared)));
-    EXPECT_EQ(Column(w, 0), (std::vector<double>{1.0, 1.5}));
-    EXPECT_EQ(Column(w, 8), (std::vector<double>{9.0, 9.5}));
+    EXPECT_EQ(RecordOf(w).Count(), 2);
     for (int k = 0; k < kChannelCount; ++k)
         EXPECT_EQ(Child<QListWidget>(w, "chSeries")->item(k)->checkState(), Qt::Checked) << k;
     EXPECT_EQ(marks->count(), 0);

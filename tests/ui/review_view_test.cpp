@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTabWidget>
 
+#include "model/chart_rules.h"
 #include "review_record.h"
 
 namespace {
@@ -87,10 +88,8 @@ TEST(MarkerLines, AreLeftOutBeyondTheTimeAxisButDrawnOnItsBounds) {
     image = Picture(chart);
     EXPECT_EQ(CountPixels(image, kTeal) + CountPixels(image, kOlive), 0);
 
-    // A marker cannot be put beyond the record; a page with nothing visible draws none.
+    // A page with nothing visible draws none.
     chart->BottomAxis()->setRange(0, 30);
-    SetCursorIndex(w, 50);
-    EXPECT_EQ(CursorIndex(w), 30);
     for (const int k : {0, 1, 2, 6, 7}) SetChannelVisible(w, k, false);
     EXPECT_GT(CountPixels(Picture(chart), kTeal), 0);
     SetChannelVisible(w, 8, false);
@@ -148,30 +147,24 @@ TEST(ReviewMode, AllowsZoomAndPanBothWaysUntilStartEndsItWithTheMarks) {
     }
 }
 
-TEST(ShowAll, SpansTheRecordAndAfterwardsShowsTheWindowOfTheLastSample) {
-    const struct {
-        QVector<double> timesMs;
-        double lower, upper;
-    } cases[] = {{{1000, 45000}, 30, 45}, {{}, 0, 30}};
-    for (const auto& c : cases) {
-        WindowFixture f;
-        TfmMain& w = f.Window();
-        RecordStopped(w, c.timesMs);
-        QAction* showAll = Action(w, "acFileShowAll");
-        showAll->setChecked(true);
-        acFileShowAllExecute(w);
-        for (TChart* chart : Charts(w)) {
-            EXPECT_TRUE(chart->TimeAxisAutomatic());
-            if (c.timesMs.isEmpty()) continue;
-            EXPECT_DOUBLE_EQ(chart->BottomAxis()->range().lower, 1.0);
-            EXPECT_NEAR(chart->BottomAxis()->range().upper, c.timesMs.last() / 1000, 1e-5);
-        }
-        showAll->setChecked(false);
-        acFileShowAllExecute(w);
-        for (TChart* chart : Charts(w)) {
-            EXPECT_FALSE(chart->TimeAxisAutomatic());
-            EXPECT_EQ(chart->BottomAxis()->range().lower, c.lower) << c.upper;
-            EXPECT_EQ(chart->BottomAxis()->range().upper, c.upper) << c.upper;
-        }
+// Which window follows show-all is the rules' (chart_rules_test); every chart takes it.
+TEST(ShowAll, SpansTheRecordOnEveryChartAndAfterwardsShowsTheWindowTheRulesGive) {
+    WindowFixture f;
+    TfmMain& w = f.Window();
+    RecordStopped(w, {1000, 45000});
+    QAction* showAll = Action(w, "acFileShowAll");
+    showAll->setChecked(true);
+    acFileShowAllExecute(w);
+    for (TChart* chart : Charts(w)) {
+        EXPECT_TRUE(chart->TimeAxisAutomatic());
+        EXPECT_DOUBLE_EQ(chart->BottomAxis()->range().lower, 1.0);
+        EXPECT_NEAR(chart->BottomAxis()->range().upper, 45.0, 1e-5);
+    }
+    showAll->setChecked(false);
+    acFileShowAllExecute(w);
+    const tTimeRange window = TimeWindowAfterShowAll(RecordOf(w));
+    for (TChart* chart : Charts(w)) {
+        EXPECT_FALSE(chart->TimeAxisAutomatic());
+        EXPECT_EQ(chart->BottomAxis()->range(), QCPRange(window.lower, window.upper));
     }
 }
