@@ -71,10 +71,11 @@ void tJournalWriter::NoteClock(const tMeasuredChunk& chunk) {
     const double now = std::chrono::duration<double>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    const double wall = chunk.host + (now - SteadySeconds());
+    const double host = chunk.Host();
+    const double wall = host + (now - SteadySeconds());
     journal_->AppendEvent(QStringLiteral("clock"), QStringLiteral("%1 %2 %3")
                                                        .arg(device, 0, 'f', 3)
-                                                       .arg(chunk.host, 0, 'f', 6)
+                                                       .arg(host, 0, 'f', 6)
                                                        .arg(wall, 0, 'f', 6));
 }
 

@@ -231,7 +231,7 @@ void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
         chunk.refitted = markClock_.Fresh();
         const double record = chunk.samples.back().time;
         held = markClock_.Add(chunk.arrival, record);
-        chunk.host = markClock_.Fit().HostAt(record);
+        chunk.hostFit = &markClock_.Fit();
     }
     samples_ += static_cast<long long>(chunk.samples.size());
     damagedLines_ += chunk.rejected.size();

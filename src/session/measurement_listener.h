@@ -6,6 +6,7 @@
 #include "model/axis_limits.h"
 #include "model/channels.h"
 #include "model/event_marks.h"
+#include "model/host_clock.h"
 #include "model/sample_decoder.h"
 
 // The counts of the link since Start.
@@ -45,8 +46,12 @@ struct tMeasuredChunk : tChunkResult {
     int length = 0;
     double arrival = 0;  // when it was read (SteadySeconds)
     // The host's monotonic time of the last sample, through the fit of the host's clock to the
-    // record's; -1 without a sample.
-    double host = -1;
+    // record's; -1 without a sample. Fitted when asked, during the call only: the fit costs more
+    // than the rest of a chunk, and a listener needs it about once a second.
+    double Host() const {
+        return hostFit && !samples.empty() ? hostFit->HostAt(samples.back().time) : -1;
+    }
+    const tHostClockFit* hostFit = nullptr;
     // The fit began anew with this chunk: the first one of a record, or after a restart of the
     // ball's clock or a gap.
     bool refitted = false;

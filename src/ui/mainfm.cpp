@@ -27,6 +27,7 @@
 #include "session/record_filler.h"
 #include "ui/chart.h"
 #include "ui/live_view.h"
+#include "ui/review_part.h"
 #include "ui/device_panel.h"
 #include "ui/event_marks_panel.h"
 #include "ui/link_status.h"
@@ -88,6 +89,9 @@ TfmMain::~TfmMain() {
     session_->RemoveListener(marksPanel_);
     session_->RemoveListener(linkStatus_);
     session_->RemoveListener(devicePanel_);
+    session_->RemoveListener(liveView_);
+    session_->RemoveListener(review_);
+    session_->RemoveListener(recordFiller_.get());
     // The publisher listens to the measurement: it goes first.
     delete network_;
     network_ = nullptr;
