@@ -34,21 +34,28 @@ void TfmMain::CreateReview() {
                               [this] { return HasReviewRecord(); }, this);
     session_->AddListener(review_);
     liveView_->OnViewChanged = [this] { review_->RefreshAnalysis(); };
-    auto bind = [this](QAction* action, void (TReviewPart::*update)(),
-                       void (TReviewPart::*execute)()) {
-        connect(action, &QAction::triggered, this, [this, action, update, execute] {
-            // The rule runs right before the command, as for the frame's own actions.
-            const bool flipped = action->isChecked();
-            (review_->*update)();
-            if (!action->isEnabled()) {
-                if (action->isCheckable()) action->setChecked(!flipped);
+    // The rule runs right before the command, as for the frame's own actions.
+    struct tBinding {
+        QAction* action;
+        void (TReviewPart::*update)();
+        void (TReviewPart::*execute)();
+    };
+    const tBinding bindings[] = {
+        {acFileSetZeroMarker, &TReviewPart::acFileSetZeroMarkerUpdate, nullptr},
+        {acFileMarkPoint, &TReviewPart::acFileMarkPointUpdate, &TReviewPart::acFileMarkPointExecute},
+        {acFileShowAll, &TReviewPart::acFileShowAllUpdate, &TReviewPart::acFileShowAllExecute},
+        {acFileExport, &TReviewPart::acFileExportUpdate, &TReviewPart::acFileExportExecute},
+    };
+    for (const tBinding& b : bindings) {
+        TReviewPart* review = review_;
+        connect(b.action, &QAction::triggered, review, [review, b] {
+            const bool flipped = b.action->isChecked();
+            (review->*b.update)();
+            if (!b.action->isEnabled()) {
+                if (b.action->isCheckable()) b.action->setChecked(!flipped);
                 return;
             }
-            if (execute) (review_->*execute)();
+            if (b.execute) (review->*b.execute)();
         });
-    };
-    bind(acFileSetZeroMarker, &TReviewPart::acFileSetZeroMarkerUpdate, nullptr);
-    bind(acFileMarkPoint, &TReviewPart::acFileMarkPointUpdate, &TReviewPart::acFileMarkPointExecute);
-    bind(acFileShowAll, &TReviewPart::acFileShowAllUpdate, &TReviewPart::acFileShowAllExecute);
-    bind(acFileExport, &TReviewPart::acFileExportUpdate, &TReviewPart::acFileExportExecute);
+    }
 }
