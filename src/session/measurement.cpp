@@ -134,10 +134,11 @@ void tMeasurement::Start() {
     start.acc = {acc_.entry, accLimits_};
     start.gyro = {gyro_.entry, gyroLimits_};
     for (int k = 0; k < kChannelCount; ++k) start.relative[k] = decoder_.IsRelative(k);
+    // The listeners make the new record ready (the journal opens and writes its header) before
+    // the stream thread starts, so that nothing of theirs runs beside the thread's first steps.
+    Tell([&start](tMeasurementListener& l) { l.MeasurementStarted(start); });
     Device()->StartMeasure();
     drain_.start();
-    // No chunk is taken before the next drain step: the journal opens before any comes.
-    Tell([&start](tMeasurementListener& l) { l.MeasurementStarted(start); });
 }
 
 void tMeasurement::ResetTimeBase() {
