@@ -1,5 +1,7 @@
 #include "ui/device_panel.h"
 
+#include "ui/action_rule.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -152,10 +154,8 @@ void TDevicePanel::CreateTimers() {
 
 // The rule runs right before the command; a rule that leaves the action disabled cancels it.
 void TDevicePanel::BindAction(QAction* action, tHandler update, tHandler execute) {
-    connect(action, &QAction::triggered, this, [this, action, update, execute] {
-        (this->*update)();
-        if (action->isEnabled()) (this->*execute)();
-    });
+    BindRuledAction(action, this, [this, update] { (this->*update)(); },
+                    [this, execute] { (this->*execute)(); });
 }
 
 void TDevicePanel::ApplySettings() {

@@ -1,5 +1,7 @@
 #include "ui/event_marks_panel.h"
 
+#include "ui/action_rule.h"
+
 #include <QAction>
 #include <QInputDialog>
 #include <QLabel>
@@ -76,10 +78,8 @@ TEventMarksPanel::TEventMarksPanel(tMeasurement& session, tRecord& record, tSett
 // a shortcut pressed just as the measurement ended marks nothing.
 void TEventMarksPanel::BindAction(QAction* action, void (TEventMarksPanel::*update)(),
                                   void (TEventMarksPanel::*execute)()) {
-    connect(action, &QAction::triggered, this, [this, action, update, execute] {
-        (this->*update)();
-        if (action->isEnabled()) (this->*execute)();
-    });
+    BindRuledAction(action, this, [this, update] { (this->*update)(); },
+                    [this, execute] { (this->*execute)(); });
 }
 
 void TEventMarksPanel::UpdateActions() {

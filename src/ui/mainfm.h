@@ -214,7 +214,6 @@ private:
                         const QString& hint, int image);
     void BindActions();
     void BindAction(QAction* action, tHandler update, tHandler execute);
-    void RunAction(QAction* action, tHandler update, tHandler execute);
     void CreateMenus();
     void LinkMenuItem(QMenu* menu, QAction* action, const char* name);
     void CreateToolBar();

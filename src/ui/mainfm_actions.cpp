@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <initializer_list>
 
+#include "ui/action_rule.h"
 #include "ui/icon_set.h"
 #include "ui/mainfm.h"
 
@@ -113,23 +114,12 @@ void TfmMain::BindActions() {
 void TfmMain::BindAction(QAction* action, tHandler update, tHandler execute) {
     if (update) updates_.append(update);
     if (!update && !execute) return;
-    connect(action, &QAction::triggered, this,
-            [this, action, update, execute] { RunAction(action, update, execute); });
-}
-
-// The rule runs right before the command; a rule that leaves the action disabled cancels the
-// command, and a toggle that Qt has already flipped is flipped back.
-void TfmMain::RunAction(QAction* action, tHandler update, tHandler execute) {
-    if (update) {
-        const bool flipped = action->isChecked();
-        (this->*update)();
-        if (!action->isEnabled()) {
-            if (action->isCheckable() && action != acDeviceConnect)
-                action->setChecked(!flipped);
-            return;
-        }
-    }
-    if (execute) (this->*execute)();
+    auto call = [this](tHandler handler) {
+        return handler ? std::function<void()>([this, handler] { (this->*handler)(); })
+                       : std::function<void()>();
+    };
+    // The connect action keeps its check: while a lost ball is watched for it stays down.
+    BindRuledAction(action, this, call(update), call(execute), action == acDeviceConnect);
 }
 
 void TfmMain::LinkMenuItem(QMenu* menu, QAction* action, const char* name) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "model/record.h"
+#include "ui/action_rule.h"
 #include "ui/live_view.h"
 #include "ui/mainfm.h"
 #include "ui/review_part.h"
@@ -34,28 +35,15 @@ void TfmMain::CreateReview() {
                               [this] { return HasReviewRecord(); }, this);
     session_->AddListener(review_);
     liveView_->OnViewChanged = [this] { review_->RefreshAnalysis(); };
-    // The rule runs right before the command, as for the frame's own actions.
-    struct tBinding {
-        QAction* action;
-        void (TReviewPart::*update)();
-        void (TReviewPart::*execute)();
+    TReviewPart* review = review_;
+    const auto bind = [review](QAction* action, void (TReviewPart::*update)(),
+                               void (TReviewPart::*execute)()) {
+        BindRuledAction(action, review, [review, update] { (review->*update)(); },
+                        execute ? std::function<void()>([review, execute] { (review->*execute)(); })
+                                : std::function<void()>());
     };
-    const tBinding bindings[] = {
-        {acFileSetZeroMarker, &TReviewPart::acFileSetZeroMarkerUpdate, nullptr},
-        {acFileMarkPoint, &TReviewPart::acFileMarkPointUpdate, &TReviewPart::acFileMarkPointExecute},
-        {acFileShowAll, &TReviewPart::acFileShowAllUpdate, &TReviewPart::acFileShowAllExecute},
-        {acFileExport, &TReviewPart::acFileExportUpdate, &TReviewPart::acFileExportExecute},
-    };
-    for (const tBinding& b : bindings) {
-        TReviewPart* review = review_;
-        connect(b.action, &QAction::triggered, review, [review, b] {
-            const bool flipped = b.action->isChecked();
-            (review->*b.update)();
-            if (!b.action->isEnabled()) {
-                if (b.action->isCheckable()) b.action->setChecked(!flipped);
-                return;
-            }
-            if (b.execute) (review->*b.execute)();
-        });
-    }
+    bind(acFileSetZeroMarker, &TReviewPart::acFileSetZeroMarkerUpdate, nullptr);
+    bind(acFileMarkPoint, &TReviewPart::acFileMarkPointUpdate, &TReviewPart::acFileMarkPointExecute);
+    bind(acFileShowAll, &TReviewPart::acFileShowAllUpdate, &TReviewPart::acFileShowAllExecute);
+    bind(acFileExport, &TReviewPart::acFileExportUpdate, &TReviewPart::acFileExportExecute);
 }
