@@ -1,6 +1,7 @@
 #include "model/csv_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/atomic_file.h"
@@ -14,8 +15,11 @@ constexpr int kTimeDecimals = 3;
 constexpr int kValueDecimals = 2;
 // The rows go out in pieces of about this many bytes.
 constexpr int kChunkBytes = 1 << 20;
-// The most bytes one row takes: the time and nine values with their tabs, and CR LF.
-constexpr int kRowMaxBytes = (kChannelCount + 1) * (kFixedMaxLength + 1) + 2;
+// The most bytes one row takes: the time, nine values and the extra columns with their tabs,
+// and CR LF.
+size_t RowMaxBytes(int extraColumns) {
+    return size_t(kChannelCount + 1 + extraColumns) * (kFixedMaxLength + 1) + 2;
+}
 // The samples read per channel at once in a range.
 constexpr int kBlockSamples = 4096;
 
@@ -44,6 +48,8 @@ QByteArray Header(const tExportSource& s) {
     QString header = QStringLiteral("t");
     for (int k = 0; k < kChannelCount; ++k)
         if (s.visible[k]) header += u'\t' + s.names[k];
+    if (s.extra)
+        for (int c = 0; c < s.extra->ColumnCount(); ++c) header += u'\t' + s.extra->ColumnName(c);
     return EncodeWindows1251(header) + "\r\n";
 }
 
@@ -53,21 +59,33 @@ using tSink = std::function<bool(const char* data, qint64 size)>;
 // Formats rows into a buffer and hands it to the sink whenever it holds a piece.
 class tRowWriter {
 public:
-    tRowWriter(const tSink& sink, char separator, double t0)
-        : sink_(sink), separator_(separator), t0_(t0), buffer_(kChunkBytes + kRowMaxBytes) {}
+    tRowWriter(const tSink& sink, char separator, double t0, const tExtraColumns* extra)
+        : sink_(sink),
+          separator_(separator),
+          t0_(t0),
+          extra_(extra),
+          extraCount_(extra ? extra->ColumnCount() : 0),
+          buffer_(kChunkBytes + RowMaxBytes(extraCount_)) {}
 
-    // A row of the time and the values of the channels in `channels`. Without channels the row
-    // is empty, or left out with `skipEmpty`.
+    // A row of the time, the values of the channels in `channels` and the extra columns of
+    // sample `index` (a value that is no number as an empty cell). A row without channels is
+    // left out with `skipEmpty`, and is empty when there are no extra columns either.
     void Write(double time, const double (&values)[kChannelCount],
-               const std::bitset<kChannelCount>& channels, bool skipEmpty) {
+               const std::bitset<kChannelCount>& channels, bool skipEmpty, int index) {
         if (channels.none() && skipEmpty) return;
         char* const start = buffer_.data() + used_;
         char* o = start;
-        if (channels.any()) o += WriteFixed(o, time - t0_, kTimeDecimals, separator_);
+        if (channels.any() || extraCount_ > 0)
+            o += WriteFixed(o, time - t0_, kTimeDecimals, separator_);
         for (int k = 0; k < kChannelCount; ++k) {
             if (!channels[k]) continue;
             *o++ = '\t';
             o += WriteFixed(o, values[k], kValueDecimals, separator_);
+        }
+        for (int c = 0; c < extraCount_; ++c) {
+            *o++ = '\t';
+            const double value = extra_->ColumnValue(c, index);
+            if (std::isfinite(value)) o += WriteFixed(o, value, kValueDecimals, separator_);
         }
         *o++ = '\r';
         *o++ = '\n';
@@ -86,6 +104,8 @@ private:
     const tSink& sink_;
     char separator_;
     double t0_;
+    const tExtraColumns* extra_;
+    int extraCount_;
     std::vector<char> buffer_;
     size_t used_ = 0;
 };
@@ -131,7 +151,7 @@ bool WriteExport(const tExportSource& s, const tSink& sink, const tExportProgres
 
     const QByteArray header = Header(s);
     if (!sink(header.constData(), header.size())) return false;
-    tRowWriter rows(sink, EncodeWindows1251(separator), t0);
+    tRowWriter rows(sink, EncodeWindows1251(separator), t0, s.extra);
     double values[kChannelCount] = {};
 
     if (HasMarks(s, count)) {
@@ -147,7 +167,7 @@ bool WriteExport(const tExportSource& s, const tSink& sink, const tExportProgres
                 channels.set(k);
                 values[k] = s.record->Value(k, index);
             }
-            rows.Write(s.record->Time(index), values, channels, true);
+            rows.Write(s.record->Time(index), values, channels, true, index);
             if (rows.Full()) {
                 if (!rows.Flush()) return false;
                 done.At(i + 1);
@@ -171,7 +191,7 @@ bool WriteExport(const tExportSource& s, const tSink& sink, const tExportProgres
         for (int i = 0; i < n; ++i) {
             for (int k = 0; k < kChannelCount; ++k)
                 if (s.visible[k]) values[k] = block[size_t(k) * kBlockSamples + size_t(i)];
-            rows.Write(s.record->Time(start + i), values, s.visible, false);
+            rows.Write(s.record->Time(start + i), values, s.visible, false, start + i);
             if (rows.Full()) {
                 if (!rows.Flush()) return false;
                 done.At(static_cast<size_t>(start - first + i + 1));

@@ -213,6 +213,19 @@ TChartSeries* TChart::AddSeries(const QString& name, const QString& title, const
     return series;
 }
 
+TChartSeries* TChart::AddSeries(const QString& name, const QString& title, const QColor& colour,
+                                bool rightAxis, const tDerivedChannels& derived, int d) {
+    auto* series = new TChartSeries(xAxis, rightAxis ? yAxis2 : yAxis, name, title, colour,
+                                    derived, d);
+    series_.append(series);
+    return series;
+}
+
+void TChart::ClearSeries() {
+    for (TChartSeries* s : series_) removePlottable(s);
+    series_.clear();
+}
+
 int TChart::VisibleSeriesCount() const {
     int count = 0;
     for (const TChartSeries* s : series_) count += s->visible() ? 1 : 0;

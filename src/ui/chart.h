@@ -29,6 +29,11 @@ public:
     // outlives the chart.
     TChartSeries* AddSeries(const QString& name, const QString& title, const QColor& colour,
                             bool rightAxis, const tRecord& record, int channel);
+    // A series of derived channel `d`; the derived channels outlive the chart.
+    TChartSeries* AddSeries(const QString& name, const QString& title, const QColor& colour,
+                            bool rightAxis, const tDerivedChannels& derived, int d);
+    // Removes every series, with its legend item.
+    void ClearSeries();
     int SeriesCount() const { return series_.size(); }
     TChartSeries* Series(int index) const { return series_.value(index, nullptr); }
     // Series in series order that are visible.

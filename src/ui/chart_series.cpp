@@ -1,6 +1,7 @@
 #include "ui/chart_series.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 TChartSeries::TChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const QString& name,
@@ -16,15 +17,56 @@ TChartSeries::TChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const QString& 
     setSelectable(QCP::stNone);
 }
 
+namespace {
+// The values of a record's channel.
+struct tRecordValues {
+    const tRecord& record;
+    int channel;
+    double operator()(int i) const { return record.Value(channel, i); }
+    std::pair<double, double> Range(int from, int to) const {
+        return record.ValueRange(channel, from, to);
+    }
+};
+
+// The values of a derived channel; they have no summaries, so a range reads every sample.
+struct tDerivedValues {
+    const tDerivedChannels& derived;
+    int d;
+    double operator()(int i) const { return derived.Value(d, i); }
+    std::pair<double, double> Range(int from, int to) const {
+        double low = std::numeric_limits<double>::quiet_NaN(), high = low;
+        for (int i = from; i < to; ++i) {
+            const double v = derived.Value(d, i);
+            if (std::isnan(v)) continue;
+            if (!(v >= low)) low = v;
+            if (!(v <= high)) high = v;
+        }
+        return {low, high};
+    }
+};
+}  // namespace
+
+TChartSeries::TChartSeries(QCPAxis* keyAxis, QCPAxis* valueAxis, const QString& name,
+                           const QString& title, const QColor& colour,
+                           const tDerivedChannels& derived, int d)
+    : TChartSeries(keyAxis, valueAxis, name, title, colour, derived.Record(), kChannelCount + d) {
+    derived_ = &derived;
+}
+
+const tMarkSet& TChartSeries::Marks() const {
+    static const tMarkSet kNone;
+    return derived_ ? kNone : record_->ExportMarks(tag_);
+}
+
 QVector<QPointF> TChartSeries::LinePixels() const {
     const tRecord& record = *record_;
-    if (!keyAxis() || !valueAxis() || keyAxis()->range().size() <= 0 || record.IsEmpty())
-        return {};
+    const int count = Count();
+    if (!keyAxis() || !valueAxis() || keyAxis()->range().size() <= 0 || count == 0) return {};
     const QCPAxis* key = keyAxis();
     const QCPAxis* value = valueAxis();
     // The visible samples and one beyond each side.
     const int begin = std::max(0, record.LowerBound(key->range().lower) - 1);
-    const int end = std::min(record.Count(), record.UpperBound(key->range().upper) + 1);
+    const int end = std::min(count, record.UpperBound(key->range().upper) + 1);
     const QRect plot = key->axisRect()->rect();
 
     tLineCache& c = cache_;
@@ -37,7 +79,19 @@ QVector<QPointF> TChartSeries::LinePixels() const {
     } else {
         c = tLineCache{key->range(), value->range(), plot, record.Version(), begin, -1, -1, {}};
     }
-    const int channel = tag_;
+    if (derived_)
+        AppendColumns(tDerivedValues{*derived_, tag_ - kChannelCount}, from, end);
+    else
+        AppendColumns(tRecordValues{record, tag_}, from, end);
+    return c.lines;
+}
+
+template <class tValues>
+void TChartSeries::AppendColumns(const tValues& values, int from, int end) const {
+    const tRecord& record = *record_;
+    const QCPAxis* key = keyAxis();
+    const QCPAxis* value = valueAxis();
+    tLineCache& c = cache_;
     // A line's ends are drawn at the nearest whole pixel, so samples whose x rounds alike share
     // a column.
     auto column = [&](int i) { return qRound(key->coordToPixel(record.Time(i))); };
@@ -60,13 +114,13 @@ QVector<QPointF> TChartSeries::LinePixels() const {
         c.lastColumnIndex = i;
         c.lastColumnLines = int(c.lines.size());
         if (next - i <= 4) {
-            for (int k = i; k < next; ++k) c.lines.append(pixel(k, record.Value(channel, k)));
+            for (int k = i; k < next; ++k) c.lines.append(pixel(k, values(k)));
         } else {
             // The first and the last keep the lines to the next columns; the least and the
             // greatest in between cover the column's height.
-            const double head = record.Value(channel, i);
-            const double tail = record.Value(channel, next - 1);
-            const std::pair<double, double> range = record.ValueRange(channel, i, next);
+            const double head = values(i);
+            const double tail = values(next - 1);
+            const std::pair<double, double> range = values.Range(i, next);
             c.lines.append(pixel(i, head));
             for (const double v : {range.first, range.second})
                 if (v != head && v != tail) c.lines.append(pixel(i, v));
@@ -74,7 +128,6 @@ QVector<QPointF> TChartSeries::LinePixels() const {
         }
         i = next;
     }
-    return c.lines;
 }
 
 void TChartSeries::draw(QCPPainter* painter) {
@@ -95,9 +148,10 @@ double TChartSeries::selectTest(const QPointF&, bool, QVariant*) const {
 
 QCPRange TChartSeries::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
     const tRecord& record = *record_;
+    const int count = Count();
     foundRange = false;
-    if (record.IsEmpty()) return {};
-    const QCPRange range(record.Time(0), record.Time(record.Count() - 1));
+    if (count == 0) return {};
+    const QCPRange range(record.Time(0), record.Time(count - 1));
     if (inSignDomain == QCP::sdPositive && range.upper <= 0) return {};
     if (inSignDomain == QCP::sdNegative && range.lower >= 0) return {};
     foundRange = true;
@@ -108,14 +162,21 @@ QCPRange TChartSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDom
                                      const QCPRange& inKeyRange) const {
     const tRecord& record = *record_;
     int from = 0;
-    int to = record.Count();
+    int to = Count();
     if (inKeyRange != QCPRange()) {
         from = record.LowerBound(inKeyRange.lower);
-        to = record.UpperBound(inKeyRange.upper);
+        to = std::min(to, record.UpperBound(inKeyRange.upper));
     }
     foundRange = from < to;
     if (!foundRange) return {};
-    const std::pair<double, double> range = record.ValueRange(tag_, from, to);
+    const std::pair<double, double> range =
+        derived_ ? tDerivedValues{*derived_, tag_ - kChannelCount}.Range(from, to)
+                 : record.ValueRange(tag_, from, to);
+    // A span of values that are no number has no range.
+    if (std::isnan(range.first)) {
+        foundRange = false;
+        return {};
+    }
     if ((inSignDomain == QCP::sdPositive && range.second <= 0) ||
         (inSignDomain == QCP::sdNegative && range.first >= 0)) {
         foundRange = false;

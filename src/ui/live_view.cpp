@@ -100,6 +100,7 @@ void TLiveView::CreateCharts(const tPlaces& places) {
     SetVertical(chAccAng_->RightAxis(), kAngleDesign, kAngleStep);
     SetVertical(chGyroAng_->LeftAxis(), kGyroDesign, kGyroStep);
     SetVertical(chGyroAng_->RightAxis(), kAngleDesign, kAngleStep);
+    CreateDerivedChart();
     for (TChart* chart : Charts()) {
         chart->SetLegendTextHandler(
             [this](TChart* c, QString& text, int index) { chAllGetLegendText(c, text, index); });
@@ -118,6 +119,18 @@ void TLiveView::CreateMasterChart(QWidget* page) {
     SetVertical(chAll_->LeftAxis(), kAccDesign, kAccStep);
     SetVertical(chAll_->RightAxis(), kGyroDesign, kGyroStep);
     TChart::SetAxis(chAll_->BottomAxis(), TimeWindow.Min, TimeWindow.Max, kTimeStep);
+}
+
+// The derived channels' page goes after the others; their part fills it and shows it.
+void TLiveView::CreateDerivedChart() {
+    tsDerived_ = new QWidget(pcChart_);
+    tsDerived_->setObjectName(QStringLiteral("tsDerived"));
+    auto* layout = new QVBoxLayout(tsDerived_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pcChart_->setTabVisible(pcChart_->addTab(tsDerived_, QString()), false);
+    chDerived_ = MakeChart(tsDerived_, "chDerived");
+    chDerived_->SetLegendFramed(false);
+    TChart::SetAxis(chDerived_->BottomAxis(), TimeWindow.Min, TimeWindow.Max, kTimeStep);
 }
 
 // A page chart: three channels on the left axis, three on the right, each series drawing its
@@ -180,7 +193,9 @@ void TLiveView::CreateOrientation(QBoxLayout* strip) {
     strip->addWidget(pbOrientation_, 0, Qt::AlignBottom);
 }
 
-QVector<TChart*> TLiveView::Charts() const { return {chAll_, chAccGyro_, chAccAng_, chGyroAng_}; }
+QVector<TChart*> TLiveView::Charts() const {
+    return {chAll_, chAccGyro_, chAccAng_, chGyroAng_, chDerived_};
+}
 
 TChart* TLiveView::MasterChart() const { return chAll_; }
 
@@ -222,7 +237,10 @@ void TLiveView::ChunkDecoded(const tMeasuredChunk& chunk) {
     ShowChunkEnd();
 }
 
-void TLiveView::ChunksDrained(const tLinkHealth&) { RepaintLiveChart(); }
+void TLiveView::ChunksDrained(const tLinkHealth&) {
+    if (BeforeLiveRepaint) BeforeLiveRepaint();
+    RepaintLiveChart();
+}
 
 void TLiveView::ShowChunkEnd() {
     ShowChannelRows(record_.Count() - 1);
@@ -246,6 +264,7 @@ void TLiveView::ShowChannelRows(int index) {
         else
             vleData_->SetValue(ChannelRowKey(k), text);  // adds the row
     }
+    if (OnChannelRows) OnChannelRows(index);
     vleData_->EndUpdate();
 }
 
@@ -355,7 +374,7 @@ void TLiveView::chSeriesClickCheck(QListWidgetItem*) {
     for (TChart* chart : Charts()) {
         for (int i = 0; i < chart->SeriesCount(); ++i) {
             TChartSeries* series = chart->Series(i);
-            series->setVisible(visible[series->Tag()]);
+            if (!series->IsDerived()) series->setVisible(visible[series->Tag()]);
         }
         chart->RefreshLegend();
     }
@@ -369,7 +388,7 @@ void TLiveView::chAllGetLegendText(TChart* chart, QString& text, int index) {
     for (int i = 0; i < chart->SeriesCount(); ++i) {
         TChartSeries* series = chart->Series(i);
         if (!series->visible() || ++seen != index) continue;
-        text = ChannelNames[series->Tag()];
+        if (!series->IsDerived()) text = ChannelNames[series->Tag()];
         return;
     }
 }

@@ -48,11 +48,17 @@ public:
               const tPlaces& places, QObject* parent);
     ~TLiveView() override;
 
-    // The four charts in the order the session steps visit them; the master chart first.
+    // The charts in the order the session steps visit them: the master chart first, the page
+    // of the derived channels last.
     QVector<TChart*> Charts() const;
     TChart* MasterChart() const;
     // The chart of the page in view.
     TChart* ShownChart() const;
+    // The page of the derived channels and its chart, without series until some are on; the
+    // page is hidden until then.
+    QWidget* DerivedPage() const { return tsDerived_; }
+    TChart* DerivedChart() const { return chDerived_; }
+    TValueListEditor* ValueTable() const { return vleData_; }
     // The channels that are shown (checked in the channel list).
     std::bitset<kChannelCount> VisibleChannels() const;
     // The visible channels of the page in view, in the page's order.
@@ -90,6 +96,10 @@ public:
 
     // Told when the shown channels or the page in view changed.
     std::function<void()> OnViewChanged;
+    // Told on each drain step before the charts repaint, and after the channel rows showed the
+    // sample at `index`: the derived channels follow the record there.
+    std::function<void()> BeforeLiveRepaint;
+    std::function<void(int index)> OnChannelRows;
 
     // tMeasurementListener
     void ChunkDecoded(const tMeasuredChunk& chunk) override;
@@ -98,6 +108,7 @@ public:
 private:
     void CreateCharts(const tPlaces& places);
     void CreateMasterChart(QWidget* page);
+    void CreateDerivedChart();
     void CreatePageChart(TChart* chart, const int (&channels)[6], const QString (&titles)[3]);
     void CreateTable(QBoxLayout* panel);
     void CreateOrientation(QBoxLayout* strip);
@@ -115,6 +126,8 @@ private:
     TChart* chAccGyro_ = nullptr;
     TChart* chAccAng_ = nullptr;
     TChart* chGyroAng_ = nullptr;
+    QWidget* tsDerived_ = nullptr;
+    TChart* chDerived_ = nullptr;
     TValueListEditor* vleData_ = nullptr;
     QListWidget* chSeries_ = nullptr;
     TOrientationView* pbOrientation_ = nullptr;

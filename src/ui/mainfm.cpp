@@ -23,9 +23,11 @@
 #include "app/settings.h"
 #include "base/builtin_texts.h"
 #include "base/exceptions.h"
+#include "analysis/derived_channels.h"
 #include "model/record.h"
 #include "session/record_filler.h"
 #include "ui/chart.h"
+#include "ui/derived_part.h"
 #include "ui/live_view.h"
 #include "ui/review_part.h"
 #include "ui/device_panel.h"
@@ -39,7 +41,8 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
       settings_(std::make_unique<tSettings>(false)),
       session_(std::make_unique<tMeasurement>(settings_.get(), programPath)),
       record_(std::make_unique<tRecord>()),
-      recordFiller_(std::make_unique<tRecordFiller>(*record_)) {
+      recordFiller_(std::make_unique<tRecordFiller>(*record_)),
+      derived_(std::make_unique<tDerivedChannels>(*record_, tUnitTexts::Interface())) {
     setObjectName(QStringLiteral("fmMain"));
     // The record holds a chunk before any part is told of it.
     session_->AddListener(recordFiller_.get());
@@ -56,6 +59,8 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     // Motor, ranges, calibrations, battery and clock.
     CreateDevicePanel();
     CreateReview();
+    CreateDerivedPart();
+    CreateAnalysisPart();
     // The link's notice over the charts.
     linkStatus_->PlaceNotice(qobject_cast<QBoxLayout*>(centralWidget()->layout()));
     CreateEventMarks();
@@ -68,6 +73,7 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     pcChart->setTabVisible(pcChart->indexOf(TabSheet2), false);
     pcChart->setCurrentWidget(tsAccGyro);
     devicePanel_->ApplySettings();
+    derivedPart_->ApplySettings();
     if (ReadNumberSetting(*settings_, "OneLanguage") != 0) {
         miFileLanguage->menuAction()->setVisible(false);
         miFileSeparator1->setVisible(false);

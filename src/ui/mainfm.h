@@ -41,6 +41,9 @@ class tSettings;
 class tRecordJournal;
 class tRecord;
 class tRecordFiller;
+class tDerivedChannels;
+class TDerivedPart;
+class TAnalysisPart;
 class TEventMarksPanel;
 class TLinkStatus;
 class TNetworkPart;
@@ -76,6 +79,8 @@ public:
     tSettings* Settings() const { return settings_.get(); }
     // The record on show: the running measurement's, the one stopped, or one opened from a file.
     tRecord& Record() const { return *record_; }
+    // The derived channels of that record.
+    tDerivedChannels& Derived() const { return *derived_; }
     const QString& ProgramPath() const { return programPath_; }
     // The measurement of the window's ball.
     tMeasurement& Measurement() const { return *session_; }
@@ -89,6 +94,8 @@ public:
     TLiveView& LiveView() const { return *liveView_; }
     // The cursor, the time origin, the export marks, the statistics and the export.
     TReviewPart& Review() const { return *review_; }
+    TDerivedPart& DerivedPart() const { return *derivedPart_; }
+    TAnalysisPart& Analysis() const { return *analysis_; }
     // The four charts in the order the session steps visit them.
     QVector<TChart*> Charts() const;
     // Status panel 0..4 of the status bar (TLinkStatus), as the frame hands it to its parts.
@@ -224,6 +231,8 @@ private:
     // go into the right panel's column.
     void CreateLiveView(QVBoxLayout* panel);
     void CreateReview();
+    void CreateDerivedPart();   // mainfm_derived.cpp
+    void CreateAnalysisPart();  // mainfm_analysis.cpp
     void CreateRightPanel();
     // The motor, the ranges, the calibrations, the battery and the clock (mainfm_layout.cpp).
     void CreateDevicePanel();
@@ -275,6 +284,10 @@ private:
     TDevicePanel* devicePanel_ = nullptr;
     TLiveView* liveView_ = nullptr;
     TReviewPart* review_ = nullptr;
+    // The derived channels' dialog, page and table rows; the fits, spectrum, integral and
+    // tangent of the span.
+    TDerivedPart* derivedPart_ = nullptr;
+    TAnalysisPart* analysis_ = nullptr;
     // The row under the charts, for the statistics table and the orientation view.
     QHBoxLayout* strip_ = nullptr;
     // The record of a lost ball stays open to review until the next connect or disconnect.
@@ -283,6 +296,8 @@ private:
     // opened from a file. The charts draw from it; it outlives them.
     std::unique_ptr<tRecord> record_;
     std::unique_ptr<tRecordFiller> recordFiller_;
+    // The derived channels of the record on show, computed from it.
+    std::unique_ptr<tDerivedChannels> derived_;
     bool askOnClose_ = true;
     bool connecting_ = false;
     // The enabling rules, in the order the idle handler runs them.

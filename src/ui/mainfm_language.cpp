@@ -19,8 +19,10 @@
 #include "lang/language_manager.h"
 #include "lang/window_texts.h"
 #include "ui/aboutfm.h"
+#include "ui/analysis_part.h"
 #include "ui/chart.h"
 #include "ui/component_texts.h"
+#include "ui/derived_part.h"
 #include "ui/device_panel.h"
 #include "ui/event_marks_panel.h"
 #include "ui/handler_error.h"
@@ -125,6 +127,8 @@ void TfmMain::ApplyLanguage(int index) {
 void TfmMain::RetranslateParts() {
     liveView_->RetranslateOrientation();
     review_->Retranslate();
+    if (derivedPart_) derivedPart_->Retranslate();
+    if (analysis_) analysis_->Retranslate();
     if (marksPanel_) marksPanel_->Retranslate();
     if (linkStatus_) linkStatus_->Retranslate();
     if (network_) network_->Retranslate();

@@ -186,6 +186,11 @@ void TReviewPart::RefreshAnalysis() {
         view_.ShowOrientationAt(state_.CursorIndex());
     }
     pnStatistics_->SetRows(rows);
+    for (const auto& hook : spanHooks_) hook();
+}
+
+QCheckBox* TReviewPart::AddExportCheckBox(const QString& name) {
+    return sd_->AddCheckBox(name);
 }
 
 void TReviewPart::chAccGyroAfterDraw(TChart* Sender, QPainter& painter) {
@@ -259,7 +264,8 @@ void TReviewPart::acFileShowAllExecute() {
 }
 
 void TReviewPart::acFileExportExecute() {
-    const tExportSource source = state_.ExportSource(view_.VisibleChannels());
+    tExportSource source = state_.ExportSource(view_.VisibleChannels());
+    if (extra_ && extra_->ColumnCount() > 0) source.extra = extra_;
     // Nothing to write: say so before a file name is asked for, and touch no file.
     if (!HasExportData(source)) {
         QMessageBox box(QMessageBox::Information, LoadStr(20001), ExportNoDataMessage(),
@@ -291,6 +297,8 @@ void TReviewPart::WriteExport(const QString& fileName, const tExportSource& sour
         result = ExportStatistics(StatisticsFileName(fileName), source);
     if (result.ok() && !record_.EventMarks().IsEmpty() && cbExportEvents_->isChecked())
         result = WriteExportFile(EventsFileName(fileName), state_.EventsFile(source.separator));
+    for (const auto& hook : exportHooks_)
+        if (result.ok()) result = hook(fileName, source);
     // The report of an error that ends a handler, shown here rather than thrown through Qt's
     // signal code.
     if (!result.ok()) ShowHandlerError(result.message);

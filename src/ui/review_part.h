@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
 #include "model/review_state.h"
 #include "session/measurement.h"
@@ -59,6 +60,18 @@ public:
     void acFileMarkPointExecute();
     void acFileShowAllExecute();
     void acFileExportExecute();
+    // What other parts add to the review: columns after the nine in the export (the derived
+    // channels; null for none), a check box of their own in the export's save dialog, and
+    // calls after the markers or the shown channels changed and after an export was written
+    // (with its file name), so that they follow the span.
+    void SetExtraColumns(const tExtraColumns* extra) { extra_ = extra; }
+    QCheckBox* AddExportCheckBox(const QString& name);
+    void AddSpanHook(std::function<void()> hook) { spanHooks_.push_back(std::move(hook)); }
+    // Returns the result of its own file; the first failure is reported.
+    void AddExportHook(std::function<tExportResult(const QString& fileName, const tExportSource&)> hook) {
+        exportHooks_.push_back(std::move(hook));
+    }
+
     // Every enabling rule of the part, as the frame's idle step runs them.
     void UpdateActions();
     void acFileSetZeroMarkerUpdate();
@@ -93,4 +106,7 @@ private:
     TSaveDialog* sd_ = nullptr;
     QCheckBox* cbExportStatistics_ = nullptr;
     QCheckBox* cbExportEvents_ = nullptr;
+    const tExtraColumns* extra_ = nullptr;
+    std::vector<std::function<void()>> spanHooks_;
+    std::vector<std::function<tExportResult(const QString&, const tExportSource&)>> exportHooks_;
 };

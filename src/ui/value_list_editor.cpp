@@ -195,3 +195,11 @@ void TValueListEditor::SetValue(const QString& key, const QString& value) {
     }
     SetValueAt(row, value);
 }
+
+void TValueListEditor::RemoveRow(const QString& key) {
+    const int row = FindRow(key);
+    if (row < 0) return;
+    removeRow(row);
+    keys_.removeAt(row);
+    ++rowsVersion_;
+}

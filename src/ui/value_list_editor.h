@@ -35,6 +35,8 @@ public:
     int RowsVersion() const { return rowsVersion_; }
     QString Value(const QString& key) const;
     void SetValue(const QString& key, const QString& value);
+    // Removes the row of `key`; nothing when no row has it.
+    void RemoveRow(const QString& key);
 
     // The writes until the outermost EndUpdate tell the views once, for the rows whose text
     // changed, in place of once a cell: the table repaints those cells alone.

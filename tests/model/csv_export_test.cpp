@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iconv.h>
 #include <signal.h>
@@ -220,4 +221,32 @@ TEST(MarkSet, TogglesMarksAndListsThemAscending) {
     EXPECT_EQ(marks.Label(5), "");
     EXPECT_TRUE(marks.AnyBelow(3));
     EXPECT_FALSE(marks.AnyBelow(2));
+}
+
+namespace {
+// Sample i gives i + 0.25 and i + 1.25, the second with a gap at every third sample.
+struct tIndexColumns : tExtraColumns {
+    int ColumnCount() const override { return 2; }
+    QString ColumnName(int column) const override {
+        return column == 0 ? QStringLiteral("|a|") : QStringLiteral("f");
+    }
+    double ColumnValue(int column, int index) const override {
+        return column == 1 && index % 3 == 0 ? std::nan("") : index + 0.25 + column;
+    }
+};
+}  // namespace
+
+TEST_F(ExportFile, WritesExtraColumnsAfterTheVisibleChannelsOnEveryRow) {
+    tIndexColumns extra;
+    source.extra = &extra;
+    source.visible.reset().set(1);
+    source.CursorIndex = 1;
+    EXPECT_EQ(Lines(), (QStringList{"t\tay\t|a|\tf", "0,000\t10,00\t0,25\t",
+                                    "0,010\t10,13\t1,25\t2,25"}));
+    source.visible.reset();
+    EXPECT_EQ(Lines(), (QStringList{"t\t|a|\tf", "0,000\t0,25\t", "0,010\t1,25\t2,25"}));
+
+    source.visible.set(1);
+    marks[1].Toggle(4);
+    EXPECT_EQ(Lines(), (QStringList{"t\tay\t|a|\tf", "0,040\t10,50\t4,25\t5,25"}));
 }

@@ -157,6 +157,8 @@ TEST(ShowAll, SpansTheRecordOnEveryChartAndAfterwardsShowsTheWindowTheRulesGive)
     acFileShowAllExecute(w);
     for (TChart* chart : Charts(w)) {
         EXPECT_TRUE(chart->TimeAxisAutomatic());
+        // A chart without series (the derived channels', none on) has nothing to span yet.
+        if (chart->SeriesCount() == 0) continue;
         EXPECT_DOUBLE_EQ(chart->BottomAxis()->range().lower, 1.0);
         EXPECT_NEAR(chart->BottomAxis()->range().upper, 45.0, 1e-5);
     }

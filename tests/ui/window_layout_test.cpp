@@ -110,7 +110,10 @@ TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
     const QVector<int> tags[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 6, 7, 8},
                                  {3, 4, 5, 6, 7, 8}};
     const QVector<TChart*> charts = Charts(w);
-    for (int c = 0; c < charts.size(); ++c) {
+    // The derived channels' chart comes last, without series until some are switched on.
+    ASSERT_EQ(charts.size(), 5);
+    EXPECT_EQ(charts[4]->SeriesCount(), 0);
+    for (int c = 0; c < 4; ++c) {
         QVector<int> got;
         for (int i = 0; i < charts[c]->SeriesCount(); ++i) got << charts[c]->Series(i)->Tag();
         EXPECT_EQ(got, tags[c]) << c;
@@ -121,7 +124,8 @@ TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
     }
     EXPECT_EQ(charts,
               (QVector<TChart*>{Child<TChart>(w, "chAll"), Child<TChart>(w, "chAccGyro"),
-                                Child<TChart>(w, "chAccAng"), Child<TChart>(w, "chGyroAng")}));
+                                Child<TChart>(w, "chAccAng"), Child<TChart>(w, "chGyroAng"),
+                                Child<TChart>(w, "chDerived")}));
     const TChart* accGyro = charts[1];
     const TChart* accAng = charts[2];
     EXPECT_EQ(charts[3]->LegendTexts().first(), ChannelNames[3]);
@@ -133,6 +137,7 @@ TEST(WindowDefinition, ChartsCarryTheirChannelsAxesAndLegends) {
     EXPECT_EQ(accAng->RightAxis()->range(), QCPRange(-360.01, 360));
     const QTabWidget* pages = Child<QTabWidget>(w, "pcChart");
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Child<QWidget>(w, "TabSheet2"))));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Child<QWidget>(w, "tsDerived"))));
     EXPECT_EQ(pages->currentWidget(), Child<QWidget>(w, "tsAccGyro"));
 }
 

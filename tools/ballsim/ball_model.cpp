@@ -7,6 +7,7 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCounts = 32768.0;  // one g, or one °/s, on the wire
+constexpr double kGravity = 9.81;    // m/s² in one g, as the program counts it
 constexpr double kMaxSpin = 900.0;   // °/s at full power
 constexpr double kMaxWobble = 25.0;  // ° at full power
 constexpr double kLagSeconds = 0.4;
@@ -22,8 +23,13 @@ double WrapDegrees(double angle) {
 double Radians(double degrees) { return degrees * kPi / 180.0; }
 }  // namespace
 
-tBallModel::tBallModel(unsigned seed, int batteryPercent)
-    : random_(seed), battery_(std::max(0, std::min(100, batteryPercent))) {
+double tMotion::At(double t) const {
+    const double envelope = amplitude * (decay > 0 ? std::exp(-t / decay) : 1.0);
+    return kind == Swing ? envelope * std::sin(2 * kPi * frequency * t) : envelope;
+}
+
+tBallModel::tBallModel(unsigned seed, int batteryPercent, const tMotion& motion)
+    : motion_(motion), random_(seed), battery_(std::max(0, std::min(100, batteryPercent))) {
     for (double& offset : accOffset_) offset = 0.01 * noise_(random_);
 }
 
@@ -75,31 +81,47 @@ void tBallModel::Step(double dt) {
     phase_ += 2 * kPi * (0.5 + 1.5 * power) * dt;
     gyroDrift_ += 0.02 * noise_(random_) * std::sqrt(dt);
 
-    restRoll_ = 0.999 * restRoll_ + 0.02 * noise_(random_);
-    restPitch_ = 0.999 * restPitch_ + 0.02 * noise_(random_);
+    // In a rig the ball does not settle about.
+    const double settle = motion_.kind == tMotion::None ? 0.02 : 0.0;
+    restRoll_ = 0.999 * restRoll_ + settle * noise_(random_);
+    restPitch_ = 0.999 * restPitch_ + settle * noise_(random_);
     const double newRoll = wobble_ * std::sin(phase_) + restRoll_;
     const double newPitch = 0.7 * wobble_ * std::cos(phase_) + restPitch_;
     rateX_ = (newRoll - roll_) / dt + 0.2 * noise_(random_);
     rateY_ = (newPitch - pitch_) / dt + 0.2 * noise_(random_);
     roll_ = newRoll;
     pitch_ = newPitch;
-    yaw_ = WrapDegrees(yaw_ + (spinRate_ + gyroDrift_) * dt);
+    yaw_ = WrapDegrees(yaw_ + (spinRate_ + gyroDrift_ + Spin()) * dt);
     battery_ = std::max(0.0, battery_ - dt * (1.0 / 120.0 + power / 20.0));
+}
+
+double tBallModel::Swing() const {
+    return motion_.kind == tMotion::Swing ? motion_.At(MotionSeconds()) / kGravity : 0.0;
+}
+
+double tBallModel::Spin() const {
+    return motion_.kind == tMotion::Spin ? motion_.At(MotionSeconds()) : 0.0;
+}
+
+double tBallModel::MotionSeconds() const {
+    return (timeMs_ - motionStartMs_) / 1000.0;
 }
 
 std::string tBallModel::NextLine() {
     timeMs_ += kSampleMs;
+    if (motionStartMs_ < 0) motionStartMs_ = timeMs_;
     Step(kSampleMs / 1000.0);
     const double r = Radians(roll_), p = Radians(pitch_);
     const double accLimit = accScale_ * kCounts, gyroLimit = gyroScale_ * kCounts;
-    const double ax = Clip((-std::sin(p) + accOffset_[0] + 0.004 * noise_(random_)) * kCounts, accLimit);
+    const double ax =
+        Clip((-std::sin(p) + Swing() + accOffset_[0] + 0.004 * noise_(random_)) * kCounts, accLimit);
     const double ay =
         Clip((std::sin(r) * std::cos(p) + accOffset_[1] + 0.004 * noise_(random_)) * kCounts, accLimit);
     const double az =
         Clip((std::cos(r) * std::cos(p) + accOffset_[2] + 0.004 * noise_(random_)) * kCounts, accLimit);
     const double gx = Clip(rateX_ * kCounts, gyroLimit);
     const double gy = Clip(rateY_ * kCounts, gyroLimit);
-    const double gz = Clip((spinRate_ + gyroDrift_) * kCounts, gyroLimit);
+    const double gz = Clip((spinRate_ + gyroDrift_ + Spin()) * kCounts, gyroLimit);
 
     char line[256];
     const int n = std::snprintf(

@@ -4,6 +4,19 @@
 #include <random>
 #include <string>
 
+// A motion played on the ball held still in a rig, so that a check of the analysis knows the
+// truth: a damped swing of the acceleration along x, amplitude·e^(−t/decay)·sin(2π·frequency·t)
+// (m/s²), or a spin about z that dies away, amplitude·e^(−t/decay) (°/s). t counts the seconds
+// of the ball's clock from its first sample line, so that a recording catches the motion's
+// start. A decay of 0 never decays.
+struct tMotion {
+    enum Kind { None, Swing, Spin } kind = None;
+    double amplitude = 0;
+    double frequency = 0;
+    double decay = 0;
+    double At(double t) const;
+};
+
 // The ball's sensors, one sample every 10 ms of ball time. The motor spins the ball about its
 // Z axis and makes it wobble; the rates follow the motor power with a lag, the angles integrate
 // the rates, gravity turns with the ball, and the battery drains slowly (faster with the motor).
@@ -11,7 +24,7 @@ class tBallModel {
 public:
     static constexpr int kSampleMs = 10;
 
-    tBallModel(unsigned seed, int batteryPercent);
+    tBallModel(unsigned seed, int batteryPercent, const tMotion& motion = {});
 
     // Motor power 0..255; durationMs 0 keeps it, otherwise it holds that long and then the
     // power before it returns.
@@ -35,8 +48,14 @@ public:
 
 private:
     void Step(double dt);
+    // The motion's share of the x acceleration (g) and of the z rate (°/s) now.
+    double Swing() const;
+    double Spin() const;
+    double MotionSeconds() const;
     double Power() const;
 
+    tMotion motion_;
+    long long motionStartMs_ = -1;  // the ball's clock at its first sample line
     std::mt19937 random_;
     std::normal_distribution<double> noise_{0.0, 1.0};
     long long timeMs_ = 0;

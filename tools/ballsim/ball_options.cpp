@@ -1,5 +1,6 @@
 #include "ball_options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,19 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// "swing:A,F,TAU" or "spin:A,TAU" (TAU 0: no decay); false for anything else.
+bool ParseMotion(const char* text, tMotion& motion) {
+    double a = 0, f = 0, tau = 0;
+    char end = 0;
+    if (std::sscanf(text, "swing:%lf,%lf,%lf%c", &a, &f, &tau, &end) == 3 && f > 0 && tau >= 0)
+        motion = {tMotion::Swing, a, f, tau};
+    else if (std::sscanf(text, "spin:%lf,%lf%c", &a, &tau, &end) == 2 && tau >= 0)
+        motion = {tMotion::Spin, a, 0, tau};
+    else
+        return false;
+    return std::isfinite(a) && std::isfinite(f) && std::isfinite(tau);
+}
+
 // Handles one option with a value; false when `name` takes none of these.
 bool TakeValue(const std::string& name, const char* value, tBallOptions& o, std::string* error) {
     if (name == "--link") o.link = value;
@@ -70,7 +84,10 @@ bool TakeValue(const std::string& name, const char* value, tBallOptions& o, std:
         if (!*value || *end || !(o.driftPpm > -100000 && o.driftPpm < 100000))
             *error = "--drift needs a number of ppm between -100000 and 100000";
     }
-    else if (name == "--speed") {
+    else if (name == "--motion") {
+        if (!ParseMotion(value, o.motion))
+            *error = "--motion needs swing:AMPLITUDE,FREQUENCY,DECAY or spin:AMPLITUDE,DECAY";
+    } else if (name == "--speed") {
         char* end = nullptr;
         o.speed = std::strtod(value, &end);
         if (!*value || *end || !(o.speed > 0)) *error = "--speed needs a number above 0";
@@ -154,6 +171,10 @@ Options:
   --device-time MS        device time at start, in ms (default 0); it counts on
   --seed N                seed of the signal noise (default 1)
   --stream-lines N        end each stream by itself after N sample lines
+  --motion swing:A,F,TAU  the ball held still in a rig, its x acceleration swinging by
+                          A·e^(-t/TAU)·sin(2π·F·t) m/s², t the ball's clock in s
+  --motion spin:A,TAU     the same, spinning about z at A·e^(-t/TAU) °/s
+                          (TAU 0: no decay)
 
 Clock:
   --clock-offset MS       add MS to the ball's clock (its replies and its lines)

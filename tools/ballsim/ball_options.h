@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "ball_model.h"
+
 // ballsim's command line.
 struct tBallOptions {
     std::string link;             // --link: a symlink to the slave side
@@ -30,6 +32,7 @@ struct tBallOptions {
     bool hostClock = false;       // --host-clock: a line every 10 ms of the host's clock
     std::string sendLog;          // --send-log FILE: each line's time and its host send time
     unsigned seed = 1;            // --seed N
+    tMotion motion;               // --motion swing:A,F,TAU | spin:A,TAU
     std::map<std::string, std::string> replies;  // --reply REQ=TEXT
 };
 

@@ -28,7 +28,7 @@ int NumberAfter(const std::string& text, size_t at) {
 tBallPeer::tBallPeer(const tBallOptions& options, tPtyLink& link)
     : options_(options),
       link_(link),
-      model_(options.seed, options.battery),
+      model_(options.seed, options.battery, options.motion),
       start_(Clock::now()),
       lastSend_(start_),
       idleSince_(start_),
