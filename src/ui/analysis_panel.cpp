@@ -42,7 +42,7 @@ TAnalysisPanel::TAnalysisPanel(QWidget* parent) : TStatisticsPanel(parent) {
     header->addWidget(tbStatistics, 1);
     header->addWidget(cbAnalysisChannel);
     header->addWidget(cbAnalysisTool);
-    column->insertLayout(0, header);
+    column->insertLayout(column->indexOf(sgStatistics), header);
     setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * kWidthDigits);
     connect(cbAnalysisChannel, qOverload<int>(&QComboBox::activated), this,
             &TAnalysisPanel::ChoiceChanged);
@@ -94,6 +94,7 @@ void TAnalysisPanel::Retranslate() {
     QHeaderView* titles = sgStatistics->horizontalHeader();
     titles->setSectionResizeMode(QHeaderView::ResizeToContents);
     titles->setSectionResizeMode(0, QHeaderView::Stretch);
+    titles->setStretchLastSection(false);
     cbAnalysisChannel->setAccessibleName(LangConst(QStringLiteral("LC_ANALYSIS_CHANNEL")));
     cbAnalysisTool->setAccessibleName(LangConst(QStringLiteral("LC_ANALYSIS_TOOL")));
     cbAnalysisTool->setToolTip(cbAnalysisTool->accessibleName());

@@ -233,6 +233,7 @@ private:
     void CreateReview();
     void CreateDerivedPart();   // mainfm_derived.cpp
     void CreateAnalysisPart();  // mainfm_analysis.cpp
+    void JoinStripPanels();
     void CreateRightPanel();
     // The motor, the ranges, the calibrations, the battery and the clock (mainfm_layout.cpp).
     void CreateDevicePanel();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@ TStatisticsPanel::TStatisticsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Folded, the header sits at the foot of the strip, where the table ended.
+    layout->addStretch(1);
 
     tbStatistics = new QToolButton(this);
     tbStatistics->setObjectName(QStringLiteral("tbStatistics"));
@@ -33,7 +36,10 @@ TStatisticsPanel::TStatisticsPanel(QWidget* parent) : QWidget(parent) {
     sgStatistics->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgStatistics->verticalHeader()->setVisible(false);
     sgStatistics->verticalHeader()->setDefaultSectionSize(sgStatistics->fontMetrics().height() + 4);
-    sgStatistics->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its title and cells, the last taking what is left; where the strip
+    // is too narrow for all of them the table scrolls sideways rather than cutting the titles.
+    sgStatistics->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    sgStatistics->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(sgStatistics);
 
     auto* copy = new QAction(sgStatistics);
