@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/derived_channels.h"
+#include "app/command_line.h"
 #include "base/builtin_texts.h"
 #include "model/record.h"
 
@@ -88,13 +89,7 @@ tAnalyzeParse ParseAnalyzeOptions(const QStringList& arguments, tAnalyzeOptions&
     for (int i = 0; i < arguments.size(); ++i) {
         QString name = arguments[i];
         QString value;
-        bool hasValue = false;
-        const qsizetype eq = name.indexOf(u'=');
-        if (name.startsWith(QLatin1String("--")) && eq > 2) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            hasValue = true;
-        }
+        const bool hasValue = SplitLongOption(name, value);
         const bool help = name == QLatin1String("--help") || name == QLatin1String("-h");
         const bool version = name == QLatin1String("--version");
         if (help || version || kFlags.contains(name)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/span_analysis.h"
 #include "base/builtin_texts.h"
 
 namespace {
@@ -143,13 +144,6 @@ private:
     QVector<QPair<QString, QString>> rows_;
 };
 
-// A parameter's name in the interface language; one without a text of its own ("a", "b", "c")
-// as it is.
-QString ParameterCaption(const QString& name) {
-    const QString constant = QStringLiteral("LC_ANALYZE_PARAM_") + name.toUpper();
-    return LangConstants().IndexOf(constant) >= 0 ? LangConst(constant) : name;
-}
-
 class tTableWriter {
 public:
     explicit tTableWriter(const QLocale& locale) : locale_(locale) {
@@ -171,9 +165,9 @@ private:
 };
 
 void AddFit(tRows& rows, const tFitResult& fit, const QString& unit, const tTableWriter& w) {
-    rows.Add(Text("LC_ANALYZE_FIT"), FitKindCaption(fit.kind));
+    rows.Add(Text("LC_ANALYZE_FIT"), FitKindTitle(fit.kind));
     for (const tFitParameter& p : fit.params) {
-        rows.Add(QStringLiteral("  ") + ParameterCaption(p.name),
+        rows.Add(QStringLiteral("  ") + FitParameterTitle(p.name),
                  w.Number(p.value) + QStringLiteral(" ± ") + w.Quantity(p.se, p.unit, 3));
     }
     rows.Add(QStringLiteral("  R²"), w.Number(fit.r2));
@@ -207,21 +201,6 @@ QString ChannelListTable(const tAnalysis& a) {
 }
 }  // namespace
 
-QString FitKindCaption(tFitKind kind) {
-    switch (kind) {
-        case tFitKind::Line:
-            return Text("LC_ANALYZE_KIND_LINE");
-        case tFitKind::Quadratic:
-            return Text("LC_ANALYZE_KIND_QUADRATIC");
-        case tFitKind::Sine:
-            return Text("LC_ANALYZE_KIND_SINE");
-        case tFitKind::DampedSine:
-            return Text("LC_ANALYZE_KIND_DAMPED_SINE");
-        case tFitKind::Exponential:
-            return Text("LC_ANALYZE_KIND_EXPONENTIAL");
-    }
-    return QString();
-}
 
 QString AnalysisJson(const tAnalysis& a) {
     tJson out = tJson::Object();

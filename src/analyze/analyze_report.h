@@ -8,9 +8,6 @@
 
 // What mirelvane-analyze prints: one JSON object for scripts, or a table for people.
 
-// The curve's name in the interface language ("damped sine").
-QString FitKindCaption(tFitKind kind);
-
 // One object with the keys of what was asked only, in a fixed order; numbers with every digit
 // they need to read back the same double, a value that is no number as null. The same in every
 // language and locale. Ends with a line end.

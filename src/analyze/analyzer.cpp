@@ -128,7 +128,8 @@ tAnalyzeError RunTools(const tSeries& series, const tAnalyzeOptions& o, const tU
     }
     if (o.fit) {
         out.fit = Fit(*o.fit, series, unit, units);
-        const QString kind = FitKindCaption(*o.fit);
+        // The curve as the script named it.
+        const QString kind = FitKindName(*o.fit);
         if (out.fit->status == tFitResult::TooFewSamples) {
             // The fit says so too when a sine's span holds less than one period of it.
             const int minimum = FitMinimumSamples(*o.fit);

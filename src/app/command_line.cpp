@@ -28,3 +28,11 @@ bool HasSwitch(const QStringList& arguments, const QString& word) {
 }
 
 bool FindCmdLineSwitch(const QString& word) { return HasSwitch(CommandLine(), word); }
+
+bool SplitLongOption(QString& name, QString& value) {
+    const qsizetype eq = name.indexOf(u'=');
+    if (!name.startsWith(QLatin1String("--")) || eq <= 2) return false;
+    value = name.mid(eq + 1);
+    name = name.left(eq);
+    return true;
+}

@@ -13,3 +13,7 @@ const QStringList& CommandLine();
 // in any letter case.
 bool HasSwitch(const QStringList& arguments, const QString& word);
 bool FindCmdLineSwitch(const QString& word);
+
+// A long option written "--name=value" is split into its name and value, and true returned; any
+// other argument stays in `name` and gives false. The tools' option readers share it.
+bool SplitLongOption(QString& name, QString& value);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/command_line.h"
+
 namespace {
 bool IsLabel(const QString& text) {
     if (text.isEmpty() || text.size() > 64) return false;
@@ -78,13 +80,7 @@ tRecordParse ParseRecordOptions(const QStringList& arguments, tRecordOptions& o)
     for (int i = 0; i < arguments.size(); ++i) {
         QString name = arguments[i];
         QString value;
-        bool hasValue = false;
-        const qsizetype eq = name.indexOf(u'=');
-        if (name.startsWith(QLatin1String("--")) && eq > 2) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            hasValue = true;
-        }
+        const bool hasValue = SplitLongOption(name, value);
         if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             if (hasValue) return Fail(QStringLiteral("--help takes no value"));
             return {tRecordParse::Help, QString()};
