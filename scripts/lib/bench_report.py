@@ -224,6 +224,21 @@ def main():
     row("One orientation frame at 200 px", "bench_ui_analysis BM_OrientationFrame200", "< 1 ms", v,
         v and f"{num(v)} ms", lambda v: v < 1)
 
+    v = ms("analysis", "BM_DampedSineFitOfAnHour")
+    row("Damped-sine fit over a 1-hour span (360,000 samples)",
+        "bench_analysis BM_DampedSineFitOfAnHour", "≤ 200 ms", v, v and f"{num(v)} ms",
+        lambda v: v <= 200)
+    v = ms("analysis", "BM_SpectrumOfAnHour")
+    row("Spectrum of a 1-hour span", "bench_analysis BM_SpectrumOfAnHour", "≤ 100 ms", v,
+        v and f"{num(v)} ms", lambda v: v <= 100)
+    v = counter("derived", "DerivedShareOfTheDrain", "added_percent")
+    row("Derived channels on while measuring (all nine built-ins), added to the drain a chunk",
+        "bench_derived DerivedShareOfTheDrain `added_percent`", "≤ +10 %", v,
+        v is not None and f"+{num(v)} %", lambda v: v <= 10)
+    v = ms("derived", "RecomputeAnHour")
+    row("Derived channels of a 1-hour record computed anew (review)",
+        "bench_derived RecomputeAnHour", "—", v, v and f"{num(v)} ms")
+
     plain, reset = ms("ui_record_append", "AppendRecord/0"), ms("ui_record_append", "AppendRecord/1000000")
     r = ratio(reset, plain)
     row("Appending 10 hours with a reset of the ball vs without",
