@@ -5,7 +5,8 @@ PACKAGES_BUILD=(build-essential cmake ninja-build ccache pkg-config
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl libgsl-dev libmuparser-dev
-  fonts-dejavu-core fonts-liberation2)
+  fonts-dejavu-core fonts-liberation2
+  poppler-utils)  # the tests read back the text and the first page of written PDF files
 # The Debian package: its icon, and the checks of the package and of its menu and store entries.
 PACKAGES_PACKAGE=(librsvg2-bin dpkg-dev fakeroot lintian desktop-file-utils appstream)
 # The recorder's BIDS test runs the BIDS validator from the npm registry on Debian's Node.js.

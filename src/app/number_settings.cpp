@@ -26,6 +26,7 @@ const tNumberSetting kNumberSettings[] = {
     {"MqttRemoteControl", 0, 0, 1},
     {"OneLanguage", 0, -kAny, kAny},
     {"RecordKeep", 50, 0, 1000000},
+    {"RunsMemoryMB", 0, 0, 16777216},         // MiB, counted in 64 bits; 0: a quarter of memory
     {"ShowOrientation", 1, 0, 1},
     {"SwitchOffTime", 5, 0, 1440},            // minutes; 0 switches off at once
     {"Timeout", 1000, -kAny, 60000},          // milliseconds; a negative wait is none

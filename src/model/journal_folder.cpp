@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/event_marks.h"
 #include "model/record_journal.h"
 
 namespace {
@@ -26,6 +27,56 @@ QByteArray Tail(QFile& file) {
     const qint64 size = file.size();
     file.seek(size > kTailBytes ? size - kTailBytes : 0);
     return file.read(kTailBytes);
+}
+
+// The start of the line that ends with the CR LF at `end` (its length is not counted).
+qsizetype LineStart(const QByteArray& text, qsizetype end) {
+    const qsizetype before = end >= 2 ? text.lastIndexOf("\r\n", end - 2) : -1;
+    return before < 0 ? 0 : before + 2;
+}
+
+bool IsEvent(const QByteArray& line, const char* kind) {
+    if (!line.startsWith("#event ")) return false;
+    const QList<QByteArray> words = line.split(' ');
+    return words.size() >= 3 && words[2] == kind;
+}
+
+// The last line of the journal that is not a label event, without its CR LF. Labels are given
+// after the measurement ended, so the line that tells how it ended lies before them, however
+// many there are. False for a file that does not end with a whole line, or holds only labels.
+bool LastLineBeforeLabels(QFile& file, QByteArray& last) {
+    qint64 from = file.size();
+    QByteArray text;  // the file from `from` on, up to the lines already passed
+    while (from > 0 && text.size() < 2) {
+        const qint64 step = std::min(from, kTailBytes);
+        from -= step;
+        file.seek(from);
+        text.prepend(file.read(step));
+    }
+    if (!text.endsWith("\r\n")) return false;
+    for (;;) {
+        const qsizetype end = text.size() - 2;
+        const qsizetype start = LineStart(text, end);
+        // A line must start within what was read, or at the file's start; an event line is
+        // short, so one longer than a tail is something else.
+        if (start == 0 && from > 0 && end < kTailBytes) {
+            const qint64 step = std::min(from, kTailBytes);
+            from -= step;
+            file.seek(from);
+            text.prepend(file.read(step));
+            continue;
+        }
+        last = text.mid(start, end - start);
+        if (!IsEvent(last, "label")) return true;
+        if (start == 0) return false;
+        text.truncate(start);
+    }
+}
+
+bool IsSettled(QFile& file) {
+    QByteArray last;
+    if (!LastLineBeforeLabels(file, last)) return false;
+    return IsEvent(last, "stop") || IsEvent(last, "recovery");
 }
 }  // namespace
 
@@ -50,13 +101,7 @@ QStringList JournalsOf(const QString& folder) {
 bool JournalIsSettled(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return true;  // nothing there to restore
-    const QByteArray tail = Tail(file);
-    if (!tail.endsWith("\r\n")) return false;
-    const qsizetype start = tail.lastIndexOf("\r\n", tail.size() - 3);
-    const QByteArray last = tail.mid(start < 0 ? 0 : start + 2).chopped(2);
-    if (!last.startsWith("#event ")) return false;
-    const QList<QByteArray> words = last.split(' ');
-    return words.size() >= 3 && (words[2] == "stop" || words[2] == "recovery");
+    return IsSettled(file);
 }
 
 QString FindCrashedJournal(const QString& folder) {
@@ -113,6 +158,29 @@ bool MarkJournalAnswered(const QString& path, bool restored) {
     if (file.size() > 0 && file.read(2) != "\r\n") line.prepend("\r\n");
     file.seek(file.size());
     return file.write(line) == line.size() && file.flush();
+}
+
+tJournalAppend AppendJournalLabel(const QString& path, const QString& label, QString* reason) {
+    const auto fail = [reason](const QFile& file) {
+        if (reason) *reason = file.errorString();
+        return tJournalAppend::Failed;
+    };
+    if (JournalInUse(path)) return tJournalAppend::InUse;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return fail(file);
+    if (!IsSettled(file)) return tJournalAppend::Unsettled;
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return fail(file);
+    const qint64 size = file.size();
+    const QByteArray line = JournalEventLine(QDateTime::currentDateTime(), QStringLiteral("label"),
+                                             CleanMarkLabel(label));
+    if (file.write(line) != line.size() || !file.flush() || ::fdatasync(file.handle()) != 0) {
+        const auto failed = fail(file);
+        // A half line would leave the journal looking crashed; the label was not kept anyway.
+        file.resize(size);
+        return failed;
+    }
+    return tJournalAppend::Done;
 }
 
 void PruneJournals(const QString& folder, int keep, const QString& current) {

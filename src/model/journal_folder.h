@@ -11,7 +11,8 @@
 QStringList JournalsOf(const QString& folder);
 
 // True when the journal's last line is its stop event or the answer to a restore offer: the
-// measurement ended normally, or the user has been asked about it.
+// measurement ended normally, or the user has been asked about it. Label events after that
+// line (AppendJournalLabel) do not count: they come after the measurement, never from a crash.
 bool JournalIsSettled(const QString& path);
 
 // The newest journal that a crash left without its stop line and that nobody has been offered
@@ -22,6 +23,15 @@ QString FindCrashedJournal(const QString& folder);
 // "recovery declined"), after cutting off the half line a crash may have left. False when the
 // file could not be changed.
 bool MarkJournalAnswered(const QString& path, bool restored);
+
+// Appends "#event <now> label <label>" to a journal whose measurement is over (settled, as
+// above), keeping it append-only: the record reader takes the last label as the run's. The
+// label is kept as one line (CleanMarkLabel); an empty one clears it. A journal that is being
+// written, or that a crash left unanswered, is refused unchanged. Failed sets `reason` to the
+// system's words and leaves the journal as it was.
+enum class tJournalAppend { Done, InUse, Unsettled, Failed };
+tJournalAppend AppendJournalLabel(const QString& path, const QString& label,
+                                  QString* reason = nullptr);
 
 // True while a journal is being written, by this process or another: its writer holds a lock on
 // it (record_journal.h), which the system drops when the writer ends, crash or not.

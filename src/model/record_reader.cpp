@@ -169,6 +169,8 @@ void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInf
             if (words.size() == 3 && ParseClockTime(words[0], point.device) &&
                 ParseClockTime(words[1], point.monotonic) && ParseClockTime(words[2], point.wall))
                 info.clock.push_back(point);
+        } else if (kind == "label") {
+            info.label = QString::fromUtf8(detail);
         } else if (kind == "gap" || kind == "restart") {
             ReadLinkEvent(kind, detail, info);
         }

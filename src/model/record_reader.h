@@ -53,6 +53,7 @@ struct tRecordInfo {
     tJournalRange gyro;
     QDateTime start;
     QString port;
+    QString label;  // a journal's last "label" event, as given after its measurement
     qint64 samples = 0;
     qint64 rejected = 0;  // journal lines the decoder did not accept, as it did not while streaming
     tEventMarks marks;    // a journal's marks, with their last labels

@@ -206,11 +206,11 @@ void TChartSeries::DrawFromColumn(QCPPainter* painter, const QVector<QPointF>& l
 
 void TChartSeries::DrawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const {
     const bool vector = painter->modes().testFlag(QCPPainter::pmVectorized);
-    if (!vector && painter->modes().testFlag(QCPPainter::pmNoCaching) == false &&
-        parentPlot()->plottingHints().testFlag(QCP::phFastPolylines) &&
+    if (!vector && parentPlot()->plottingHints().testFlag(QCP::phFastPolylines) &&
         painter->pen().style() == Qt::SolidLine) {
-        // Segment by segment is far quicker than one polyline of wide pen on a raster buffer;
-        // a point that is no number breaks the line.
+        // Segment by segment is far quicker than one polyline of wide pen on any raster target,
+        // the screen's buffer or a picture (a picture of an hour's zigzag: seconds against a
+        // fraction of one); a point that is no number breaks the line.
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QPointF& a = lines[i - 1];
             const QPointF& b = lines[i];

@@ -82,7 +82,7 @@ private:
     template <class tValues>
     void AppendColumns(const tValues& values, int from, int end) const;
     // Draws the polyline as the chart library draws a solid line with fast polylines: segment
-    // by segment into the cached buffer, as one polyline where the output is vector graphics.
+    // by segment on a raster target, as one polyline where the output is vector graphics.
     void DrawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const;
     // What LinePixels() computed last, and for what.
     struct tLineCache {

@@ -1,6 +1,7 @@
 // The tail of a journal, which decides whether the next start offers to restore it: arbitrary
 // bytes as a journal's file. Answering the offer must settle the journal, keep every whole line
-// before the tail's last line end, and leave the journal readable for the next question.
+// before the tail's last line end, and leave the journal readable for the next question; a
+// label given afterwards must not make it look crashed again.
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(MarkJournalAnswered(path, size % 2 == 0));
     Check(JournalIsSettled(path));
     Check(FindCrashedJournal(dir.path()).isEmpty());
+    Check(AppendJournalLabel(path, QString::fromLatin1(bytes.left(64))) == tJournalAppend::Done);
+    Check(JournalIsSettled(path));
     QFile file(path);
     Check(file.open(QIODevice::ReadOnly));
     const QByteArray after = file.readAll();
