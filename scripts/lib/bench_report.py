@@ -224,6 +224,14 @@ def main():
     row("One orientation frame at 200 px", "bench_ui_analysis BM_OrientationFrame200", "< 1 ms", v,
         v and f"{num(v)} ms", lambda v: v < 1)
 
+    v = ms("ui_pictures", "BM_ThreePagesOfAnHourPng")
+    row("Picture of the three pages of a 1-hour record (PNG, 150 dpi)",
+        "bench_ui_pictures BM_ThreePagesOfAnHourPng", "≤ 1 s", v, v and f"{num(v)} ms",
+        lambda v: v <= 1000)
+    v = ms("ui_pictures", "BM_ReportOfAnHour")
+    row("Report of a 1-hour record (PDF)", "bench_ui_pictures BM_ReportOfAnHour", "≤ 2 s", v,
+        v and f"{num(v)} ms", lambda v: v <= 2000)
+
     v = ms("analysis", "BM_DampedSineFitOfAnHour")
     row("Damped-sine fit over a 1-hour span (360,000 samples)",
         "bench_analysis BM_DampedSineFitOfAnHour", "≤ 200 ms", v, v and f"{num(v)} ms",

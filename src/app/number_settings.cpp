@@ -25,6 +25,7 @@ const tNumberSetting kNumberSettings[] = {
     {"MqttQueueSeconds", 60, 1, 86400},
     {"MqttRemoteControl", 0, 0, 1},
     {"OneLanguage", 0, -kAny, kAny},
+    {"PictureDpi", 150, 30, 1200},            // dots per inch of a PNG picture of the charts
     {"RecordKeep", 50, 0, 1000000},
     {"RunsMemoryMB", 0, 0, 16777216},         // MiB, counted in 64 bits; 0: a quarter of memory
     {"ShowOrientation", 1, 0, 1},

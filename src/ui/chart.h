@@ -65,6 +65,10 @@ public:
     void SetAfterDrawHandler(tAfterDrawHandler handler) { onAfterDraw_ = std::move(handler); }
     bool HasClickHandler() const { return bool(onClick_); }
     bool HasAfterDrawHandler() const { return bool(onAfterDraw_); }
+    // What the handler draws over the chart (markers, callouts), onto a picture of it.
+    void PaintAfterDraw(QPainter& painter) {
+        if (onAfterDraw_) onAfterDraw_(this, painter);
+    }
 
     // The area bounded by the axes, in widget coordinates.
     QRect PlotRect() const;

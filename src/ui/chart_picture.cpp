@@ -185,6 +185,7 @@ void PaintStackedCharts(const QVector<TChart*>& charts, QCPPainter& painter, boo
         painter.setMode(QCPPainter::pmNoCaching);
         painter.setClipRect(QRect(QPoint(0, 0), sizes[i]));
         chart->toPainter(&painter, sizes[i].width(), sizes[i].height());
+        chart->PaintAfterDraw(painter);
         painter.restore();
         // Drawn at another size, the chart's layout is that size's now; its own comes back with
         // its next redraw.

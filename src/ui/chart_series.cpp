@@ -65,8 +65,8 @@ QVector<QPointF> TChartSeries::LinePixels() const {
     const QCPAxis* key = keyAxis();
     const QCPAxis* value = valueAxis();
     // The visible samples and one beyond each side.
-    const int begin = std::max(0, record.LowerBound(key->range().lower) - 1);
-    const int end = std::min(count, record.UpperBound(key->range().upper) + 1);
+    const int begin = std::max(0, record.LowerBound(key->range().lower + keyOffset_) - 1);
+    const int end = std::min(count, record.UpperBound(key->range().upper + keyOffset_) + 1);
     const QRect plot = key->axisRect()->rect();
 
     tLineCache& c = cache_;
@@ -94,9 +94,10 @@ void TChartSeries::AppendColumns(const tValues& values, int from, int end) const
     tLineCache& c = cache_;
     // A line's ends are drawn at the nearest whole pixel, so samples whose x rounds alike share
     // a column.
-    auto column = [&](int i) { return qRound(key->coordToPixel(record.Time(i))); };
+    const double offset = keyOffset_;
+    auto column = [&](int i) { return qRound(key->coordToPixel(record.Time(i) - offset)); };
     auto pixel = [&](int i, double v) {
-        return QPointF(key->coordToPixel(record.Time(i)), value->coordToPixel(v));
+        return QPointF(key->coordToPixel(record.Time(i) - offset), value->coordToPixel(v));
     };
     for (int i = from; i < end;) {
         const int at = column(i);
@@ -151,7 +152,7 @@ QCPRange TChartSeries::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomai
     const int count = Count();
     foundRange = false;
     if (count == 0) return {};
-    const QCPRange range(record.Time(0), record.Time(count - 1));
+    const QCPRange range(record.Time(0) - keyOffset_, record.Time(count - 1) - keyOffset_);
     if (inSignDomain == QCP::sdPositive && range.upper <= 0) return {};
     if (inSignDomain == QCP::sdNegative && range.lower >= 0) return {};
     foundRange = true;
@@ -164,8 +165,8 @@ QCPRange TChartSeries::getValueRange(bool& foundRange, QCP::SignDomain inSignDom
     int from = 0;
     int to = Count();
     if (inKeyRange != QCPRange()) {
-        from = record.LowerBound(inKeyRange.lower);
-        to = std::min(to, record.UpperBound(inKeyRange.upper));
+        from = record.LowerBound(inKeyRange.lower + keyOffset_);
+        to = std::min(to, record.UpperBound(inKeyRange.upper + keyOffset_));
     }
     foundRange = from < to;
     if (!foundRange) return {};

@@ -42,6 +42,13 @@ public:
     // A derived channel's values changed other than by new samples (another time origin, the
     // end of a measurement, other definitions): the next redraw computes its line anew.
     void ValuesChanged() { cache_.version = ~quint64(0); }
+    // The record's time drawn at 0 on the key axis: runs laid over one another are each drawn
+    // from their own alignment point. 0 draws the record's times as they are.
+    double KeyOffset() const { return keyOffset_; }
+    void SetKeyOffset(double offset) {
+        keyOffset_ = offset;
+        ValuesChanged();
+    }
 
     // The export marks of the channel this series shows; a derived channel has none.
     const tMarkSet& Marks() const;
@@ -98,6 +105,7 @@ private:
     QVector<QPointF> drawnLines_;
     const tRecord* record_;
     const tDerivedChannels* derived_ = nullptr;
+    double keyOffset_ = 0;
     bool marksShown_ = false;
     QString title_;
     int tag_;

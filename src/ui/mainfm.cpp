@@ -34,6 +34,7 @@
 #include "ui/event_marks_panel.h"
 #include "ui/link_status.h"
 #include "ui/network_part.h"
+#include "ui/runs_part.h"
 
 TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* languages)
     : QMainWindow(parent),
@@ -44,6 +45,9 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
       recordFiller_(std::make_unique<tRecordFiller>(*record_)),
       derived_(std::make_unique<tDerivedChannels>(*record_, tUnitTexts::Interface())) {
     setObjectName(QStringLiteral("fmMain"));
+    // The shown run goes aside before the filler empties the record for a new one.
+    runs_ = new TRunsPart(*record_, this);
+    session_->AddListener(runs_);
     // The record holds a chunk before any part is told of it.
     session_->AddListener(recordFiller_.get());
     session_->AddListener(this);
@@ -64,6 +68,7 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     // The link's notice over the charts.
     linkStatus_->PlaceNotice(qobject_cast<QBoxLayout*>(centralWidget()->layout()));
     CreateEventMarks();
+    CreateRuns();
 
     setWindowTitle(QStringLiteral("Mirelvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/mirelvane.svg")));
@@ -98,6 +103,7 @@ TfmMain::~TfmMain() {
     session_->RemoveListener(liveView_);
     session_->RemoveListener(review_);
     session_->RemoveListener(recordFiller_.get());
+    session_->RemoveListener(runs_);
     // The publisher listens to the measurement: it goes first.
     delete network_;
     network_ = nullptr;

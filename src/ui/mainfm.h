@@ -48,6 +48,11 @@ class TEventMarksPanel;
 class TLinkStatus;
 class TNetworkPart;
 class TDevicePanel;
+class TRunsPart;
+class TRunsPanel;
+class TRunsOverlay;
+class TSaveDialog;
+class QCheckBox;
 struct tRecordInfo;
 
 // The main window: a frame that lays out and wires the parts of the window. Its source:
@@ -96,6 +101,8 @@ public:
     TReviewPart& Review() const { return *review_; }
     TDerivedPart& DerivedPart() const { return *derivedPart_; }
     TAnalysisPart& Analysis() const { return *analysis_; }
+    // The runs of the window: every measurement and every opened record (mainfm_runs.cpp).
+    TRunsPart& Runs() const { return *runs_; }
     // The four charts in the order the session steps visit them.
     QVector<TChart*> Charts() const;
     // Status panel 0..4 of the status bar (TLinkStatus), as the frame hands it to its parts.
@@ -169,6 +176,11 @@ private:
     void miChangeLanguage(QObject* Sender);
     void LangControllerLanguageChanged();
     void acHelpAboutExecute();
+    // --- pictures of the charts and the report of the record on show (mainfm_pictures.cpp)
+    void CreatePictureActions();
+    void acFileSavePictureExecute();
+    void acFileReportExecute();
+    void acFileReportUpdate();
 
     // Actions (alMain).
     QAction* acDeviceConnect = nullptr;
@@ -188,6 +200,11 @@ private:
     QAction* acViewToolBar = nullptr;
     QAction* acViewStatusBar = nullptr;
     QAction* acHelpAbout = nullptr;
+    QAction* acFileSavePicture = nullptr;
+    QAction* acFileReport = nullptr;
+    TSaveDialog* sdPicture_ = nullptr;
+    QCheckBox* cbPictureAllPages_ = nullptr;
+    TSaveDialog* sdReport_ = nullptr;
     // Menus.
     QMenuBar* mmMain = nullptr;
     QMenu* miFile = nullptr;
@@ -253,7 +270,15 @@ private:
     void BallDisconnected() override;
     void RangeApplied(bool acceleration, int b, const tAxisLimits& limits) override;
     // A record that was read from a file, shown as a record just stopped.
-    void InstallRecord(tRecord& record, const tRecordInfo& info);
+    void InstallRecord(tRecord& record, const tRecordInfo& info, const QString& path);
+    // The runs (mainfm_runs.cpp): the list, the overlay page, showing a chosen run.
+    void CreateRuns();
+    void RetranslateRuns();
+    void ShowRun(int index);
+    void ShowCurrentRun();
+    void KeepShownMarkers();
+    void RunsChanged();
+    void OfferClosingRuns();
     // A record to review: one that streamed from the connected ball, or one opened from a file.
     // A record to review: the ball's, one opened from a file, or the one a lost ball left.
     bool HasReviewRecord() const { return IsConnected() || openedRecord_ || lostRecordKept_; }
@@ -297,6 +322,11 @@ private:
     // opened from a file. The charts draw from it; it outlives them.
     std::unique_ptr<tRecord> record_;
     std::unique_ptr<tRecordFiller> recordFiller_;
+    // Listens before the filler: the shown run keeps its samples when a new one starts.
+    TRunsPart* runs_ = nullptr;
+    TRunsPanel* runsPanel_ = nullptr;
+    TRunsOverlay* runsOverlay_ = nullptr;
+    QWidget* tsRuns = nullptr;
     // The derived channels of the record on show, computed from it.
     std::unique_ptr<tDerivedChannels> derived_;
     bool askOnClose_ = true;

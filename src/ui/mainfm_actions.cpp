@@ -94,6 +94,7 @@ void TfmMain::CreateActions() {
     // The device settings are part of the window definition but never offered.
     acDeviceSettings->setVisible(false);
     BindActions();
+    CreatePictureActions();
 }
 
 void TfmMain::BindActions() {
@@ -172,6 +173,7 @@ void TfmMain::CreateMenus() {
     miFileSeparator1->setObjectName(QStringLiteral("miFileSeparator1"));
     fill(miFile, {{acFileOpen, "miFileOpen"}, {acFileSetZeroMarker, "miFileSetZeroMarker"},
                   {acFileMarkPoint, "miFileMarkPoint"}, {acFileExport, "miFileExport"},
+                  {acFileSavePicture, "miFileSavePicture"}, {acFileReport, "miFileReport"},
                   {acFileShowAll, "miFileShowAll"}, {nullptr, nullptr}, {acFileExit, "miFileExit"}});
     miView = menu(QStringLiteral("&Вид"), "miView");
     fill(miView, {{acViewToolBar, "miViewToolBar"}, {acViewStatusBar, "miViewStatusBar"},

@@ -132,6 +132,7 @@ void TfmMain::RetranslateParts() {
     if (marksPanel_) marksPanel_->Retranslate();
     if (linkStatus_) linkStatus_->Retranslate();
     if (network_) network_->Retranslate();
+    RetranslateRuns();
 }
 
 void TfmMain::miChangeLanguage(QObject* Sender) {

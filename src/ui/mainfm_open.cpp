@@ -21,6 +21,7 @@
 #include "ui/live_view.h"
 #include "ui/mainfm.h"
 #include "ui/review_part.h"
+#include "ui/runs_part.h"
 #include "model/record.h"
 
 
@@ -76,28 +77,14 @@ bool TfmMain::OpenRecordFile(const QString& path) {
         box.exec();
         return false;
     }
-    InstallRecord(*read, info);
+    InstallRecord(*read, info, path);
     LogFile->Write(QStringLiteral("RECORD OPENED: ") + path);
     return true;
 }
 
-void TfmMain::InstallRecord(tRecord& record, const tRecordInfo& info) {
-    liveView_->PrepareLiveCharts();
-    record_->Swap(record);
-    record_->EventMarks() = info.marks;
-    openedRecord_ = true;
-    review_->Reset();
-    lbTime->setText(QString());
-    if (info.hasRanges)
-        liveView_->ApplyVerticalLimits({info.acc.min, info.acc.max},
-                                       {info.gyro.min, info.gyro.max});
-    else
-        ApplyStartLimits();
-    liveView_->ShowRecordFrom(record_->Count() > 0 ? record_->Time(0) : 0);
-    review_->EnableChartReview(true);
-    // An exported file holds the channels that were visible; the others are shown hidden.
-    if (info.kind == tRecordInfo::Export) liveView_->ShowChannels(info.channels);
-    marksPanel_->ShowOpenedRecord();
-    linkStatus_->ShowRecordMarks();
-    liveView_->RepaintVisibleChart();
+void TfmMain::InstallRecord(tRecord& record, const tRecordInfo& info, const QString& path) {
+    KeepShownMarkers();
+    record.EventMarks() = info.marks;
+    runs_->AddRead(record, info, path);
+    ShowCurrentRun();
 }

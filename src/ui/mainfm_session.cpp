@@ -19,6 +19,7 @@
 #include "ui/live_view.h"
 #include "ui/mainfm.h"
 #include "ui/review_part.h"
+#include "ui/runs_panel.h"
 
 namespace {
 // While the ports are probed the window keeps painting, but nothing the user does reaches it:
@@ -124,6 +125,8 @@ void TfmMain::MeasurementStarted(const tMeasurementStart& start) {
     liveView_->PrepareLiveCharts();
     liveView_->ApplyVerticalLimits(start.acc.limits, start.gyro.limits);
     openedRecord_ = false;
+    // The measuring run is the shown one until it stops.
+    runsPanel_->setEnabled(false);
     liveView_->RepaintVisibleChart();
 }
 
@@ -144,7 +147,10 @@ void TfmMain::acDeviceStopExecute() { StopMeasurement(); }
 void TfmMain::StopMeasurement() { session_->Stop(); }
 
 // The stream ended with every chunk on the record: the record is reviewed.
-void TfmMain::MeasurementStopped(const tStreamEnd&) { lbTime->setText(QString()); }
+void TfmMain::MeasurementStopped(const tStreamEnd&) {
+    lbTime->setText(QString());
+    runsPanel_->setEnabled(true);
+}
 
 void TfmMain::tmStartTimer() { session_->Drain(); }
 
@@ -182,6 +188,7 @@ void TfmMain::BallReturned(bool, const tBallInfo&) {
 
 void TfmMain::MeasurementContinued(double) {
     lbTime->setText(QString());
+    runsPanel_->setEnabled(false);
     review_->EnableChartReview(false);
     liveView_->RepaintVisibleChart();
     // The statistics of the review before the loss no longer hold for a growing record.

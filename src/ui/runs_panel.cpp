@@ -1,0 +1,195 @@
+#include "ui/runs_panel.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableWidget>
+
+#include "app/format_settings.h"
+#include "base/builtin_texts.h"
+#include "model/channels.h"
+#include "ui/chart.h"
+#include "ui/runs_part.h"
+
+namespace {
+// The row shows the run's title; what is edited is its label alone.
+class tRunItem : public QListWidgetItem {
+public:
+    QString title;
+    QVariant data(int role) const override {
+        return role == Qt::DisplayRole ? QVariant(title) : QListWidgetItem::data(role);
+    }
+};
+
+// Colours told apart on a white page, the overlay's runs taking them in turn.
+const QColor kRunColours[] = {QColor(0, 90, 200), QColor(210, 40, 40),  QColor(0, 150, 70),
+                              QColor(230, 130, 0), QColor(130, 60, 170), QColor(0, 160, 170),
+                              QColor(120, 80, 40), QColor(220, 60, 150)};
+}  // namespace
+
+TRunsPanel::TRunsPanel(TRunsPart& part, QWidget* parent) : QWidget(parent), part_(part) {
+    setObjectName(QStringLiteral("pnRuns"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    lbTitle_ = new QLabel(this);
+    lbTitle_->setObjectName(QStringLiteral("lbRuns"));
+    lvRuns_ = new QListWidget(this);
+    lvRuns_->setObjectName(QStringLiteral("lvRuns"));
+    lvRuns_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    lvRuns_->setMinimumHeight(60);
+    lbTitle_->setBuddy(lvRuns_);
+    layout->addWidget(lbTitle_);
+    layout->addWidget(lvRuns_, 1);
+    connect(lvRuns_, &QListWidget::itemChanged, this, &TRunsPanel::ItemChanged);
+    connect(lvRuns_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (refreshing_ || row < 0 || row == part_.Runs().Current()) return;
+        if (OnChoose) OnChoose(row);
+    });
+    Retranslate();
+}
+
+void TRunsPanel::Refresh() {
+    refreshing_ = true;
+    const tRunList& runs = part_.Runs();
+    lvRuns_->clear();
+    for (int i = 0; i < runs.Count(); ++i) {
+        auto* item = new tRunItem;
+        item->title = runs.RunTitle(i);
+        item->setData(Qt::EditRole, runs.Info(i).label);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable |
+                       Qt::ItemIsUserCheckable);
+        item->setCheckState(runs.Info(i).overlaid ? Qt::Checked : Qt::Unchecked);
+        lvRuns_->addItem(item);
+    }
+    lvRuns_->setCurrentRow(runs.Current());
+    refreshing_ = false;
+}
+
+void TRunsPanel::ItemChanged(QListWidgetItem* item) {
+    if (refreshing_) return;
+    const int row = lvRuns_->row(item);
+    tRunList& runs = part_.Runs();
+    if (row < 0 || row >= runs.Count()) return;
+    const bool ticked = item->checkState() == Qt::Checked;
+    if (ticked != runs.Info(row).overlaid) {
+        runs.SetOverlaid(row, ticked);
+        if (OnOverlayChanged) OnOverlayChanged();
+        return;
+    }
+    const QString label = item->data(Qt::EditRole).toString();
+    if (label == runs.Info(row).label) return;
+    const QString refusal = part_.SetLabel(row, label);
+    if (!refusal.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, LoadStr(20000), refusal, QMessageBox::Ok, this);
+        box.exec();
+    }
+    // The title follows the label that was kept, the old one after a refusal. Later: the
+    // item may not be replaced while its editor is still closing.
+    QMetaObject::invokeMethod(this, &TRunsPanel::Refresh, Qt::QueuedConnection);
+}
+
+void TRunsPanel::Retranslate() {
+    lbTitle_->setText(LangConst(QStringLiteral("LC_RUNS_TITLE")));
+    lvRuns_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_TITLE")));
+}
+
+TRunsOverlay::TRunsOverlay(TRunsPart& part, QWidget* parent) : QWidget(parent), part_(part) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    cbChannel_ = new QComboBox(this);
+    cbChannel_->setObjectName(QStringLiteral("cbRunsChannel"));
+    cbAlignment_ = new QComboBox(this);
+    cbAlignment_->setObjectName(QStringLiteral("cbRunsAlignment"));
+    for (int i = 0; i < 3; ++i) cbAlignment_->addItem(QString());
+    for (int c = 0; c < kChannelCount; ++c) cbChannel_->addItem(QString());
+    row->addWidget(cbChannel_);
+    row->addWidget(cbAlignment_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    chRuns_ = new TChart(QStringLiteral("chRuns"), this);
+    chRuns_->SetTimeAxisAutomatic(true);
+    chRuns_->SetLegendTextHandler([this](TChart*, QString& text, int index) {
+        if (TChartSeries* series = chRuns_->Series(index)) text = series->Title();
+    });
+    layout->addWidget(chRuns_, 1);
+    twStatistics_ = new QTableWidget(this);
+    twStatistics_->setObjectName(QStringLiteral("twRunsStatistics"));
+    twStatistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    twStatistics_->verticalHeader()->hide();
+    twStatistics_->setMaximumHeight(110);
+    layout->addWidget(twStatistics_);
+    const auto refresh = [this] { Refresh(); };
+    connect(cbChannel_, qOverload<int>(&QComboBox::currentIndexChanged), this, refresh);
+    connect(cbAlignment_, qOverload<int>(&QComboBox::currentIndexChanged), this, refresh);
+}
+
+void TRunsOverlay::Refresh() {
+    chRuns_->ClearSeries();
+    const tRunList& runs = part_.Runs();
+    const int channel = std::max(0, cbChannel_->currentIndex());
+    const auto alignment = tAlignment(std::max(0, cbAlignment_->currentIndex()));
+    int n = 0;
+    for (int i = 0; i < runs.Count(); ++i) {
+        if (!runs.Info(i).overlaid) continue;
+        const QColor colour = kRunColours[n++ % std::size(kRunColours)];
+        TChartSeries* series =
+            chRuns_->AddSeries(QStringLiteral("sRun_%1").arg(runs.Info(i).id), runs.RunTitle(i),
+                               colour, false, runs.Record(i), channel);
+        series->SetKeyOffset(AlignmentTime(runs.Record(i), alignment, runs.Info(i).origin));
+    }
+    chRuns_->RefreshLegend();
+    chRuns_->FitTimeAxis();
+    chRuns_->LeftAxis()->rescale();
+    chRuns_->replot();
+    RefreshStatistics();
+}
+
+void TRunsOverlay::RefreshStatistics() {
+    const tRunList& runs = part_.Runs();
+    const int channel = std::max(0, cbChannel_->currentIndex());
+    const auto alignment = tAlignment(std::max(0, cbAlignment_->currentIndex()));
+    QStringList titles = StatisticsTitles();
+    if (!titles.isEmpty()) titles[0] = LangConst(QStringLiteral("LC_RUNS_TITLE"));
+    twStatistics_->setColumnCount(int(titles.size()));
+    twStatistics_->setHorizontalHeaderLabels(titles);
+    twStatistics_->setRowCount(0);
+    const int shown = runs.Current();
+    if (shown < 0) return;
+    const tRecord& record = runs.Record(shown);
+    const tRunInfo& info = runs.Info(shown);
+    const tSpan span = MarkerSpan(record.Count(), info.origin, info.cursor);
+    const double shownAt = AlignmentTime(record, alignment, info.origin);
+    for (int i = 0; i < runs.Count(); ++i) {
+        if (!runs.Info(i).overlaid) continue;
+        const tRecord& run = runs.Record(i);
+        const tSpan aligned = AlignedSpan(record, span, shownAt, run,
+                                          AlignmentTime(run, alignment, runs.Info(i).origin));
+        const tChannelStatistics statistics = ChannelStatistics(run, channel, aligned);
+        const int row = twStatistics_->rowCount();
+        twStatistics_->insertRow(row);
+        twStatistics_->setItem(row, 0, new QTableWidgetItem(runs.RunTitle(i)));
+        const QStringList cells =
+            StatisticsCells(statistics, 3, FormatSettings().DecimalSeparator);
+        for (int c = 0; c < cells.size(); ++c)
+            twStatistics_->setItem(row, c + 1, new QTableWidgetItem(cells[c]));
+    }
+    twStatistics_->resizeColumnsToContents();
+}
+
+void TRunsOverlay::Retranslate(const QStringList& channels) {
+    for (int c = 0; c < kChannelCount && c < channels.size(); ++c)
+        cbChannel_->setItemText(c, channels[c]);
+    cbAlignment_->setItemText(0, LangConst(QStringLiteral("LC_RUNS_ALIGN_START")));
+    cbAlignment_->setItemText(1, LangConst(QStringLiteral("LC_RUNS_ALIGN_ORIGIN")));
+    cbAlignment_->setItemText(2, LangConst(QStringLiteral("LC_RUNS_ALIGN_MARK")));
+    cbChannel_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_CHANNEL")));
+    cbAlignment_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_ALIGNMENT")));
+    chRuns_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_PAGE")));
+    twStatistics_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_STATISTICS")));
+    RefreshStatistics();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QLabel;
+class QTableWidget;
+class TChart;
+class TRunsPart;
+
+// The list "Runs" of the right panel: one row per run, named by its start and label, ticked to
+// lay it over the others, the label edited in place (double click, F2). A chosen row asks the
+// window to show that run.
+class TRunsPanel : public QWidget {
+    Q_OBJECT
+public:
+    TRunsPanel(TRunsPart& part, QWidget* parent);
+
+    QListWidget* List() const { return lvRuns_; }
+    // The rows anew from the runs, the shown one current.
+    void Refresh();
+    void Retranslate();
+
+    // A row other than the shown run's was chosen.
+    std::function<void(int index)> OnChoose;
+    // A run was ticked or unticked.
+    std::function<void()> OnOverlayChanged;
+
+private:
+    void ItemChanged(QListWidgetItem* item);
+
+    TRunsPart& part_;
+    QLabel* lbTitle_ = nullptr;
+    QListWidget* lvRuns_ = nullptr;
+    bool refreshing_ = false;
+};
+
+// The page "Runs": one channel of every ticked run on one chart, each run in its own colour,
+// its legend naming the run, the runs aligned at their start, time origin or first event mark.
+class TRunsOverlay : public QWidget {
+    Q_OBJECT
+public:
+    TRunsOverlay(TRunsPart& part, QWidget* parent);
+
+    TChart* Chart() const { return chRuns_; }
+    QComboBox* ChannelBox() const { return cbChannel_; }
+    QComboBox* AlignmentBox() const { return cbAlignment_; }
+    // The series anew from the ticked runs. The series read the runs' records, which showing
+    // another run exchanges: any change of the runs calls this.
+    void Refresh();
+    // The statistics of the chosen channel per ticked run over the shown run's span between
+    // origin and cursor, carried to each run by the alignment.
+    void RefreshStatistics();
+    // channels: the titles of the nine channels, in channel order.
+    void Retranslate(const QStringList& channels);
+
+private:
+    TRunsPart& part_;
+    QComboBox* cbChannel_ = nullptr;
+    QComboBox* cbAlignment_ = nullptr;
+    TChart* chRuns_ = nullptr;
+    QTableWidget* twStatistics_ = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "ui/runs_part.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+#include "base/builtin_texts.h"
+#include "model/journal_folder.h"
+#include "model/record.h"
+
+tSpan AlignedSpan(const tRecord& shown, tSpan span, double shownAt, const tRecord& run,
+                  double runAt) {
+    if (span.Empty() || span.last >= shown.Count() || run.Count() == 0) return {};
+    // The ball's times come as floats: carried from one run to another they differ in their
+    // last bits, so a sample lying on the span's end is kept with a slack of a few float steps
+    // (a millisecond after an hour), well below the sample step.
+    const double from = shown.Time(span.first) - shownAt + runAt;
+    const double to = shown.Time(span.last) - shownAt + runAt;
+    const double slack = 1e-6 * std::max({1.0, std::abs(from), std::abs(to)});
+    return {run.LowerBound(from - slack), run.UpperBound(to + slack) - 1};
+}
+
+TRunsPart::TRunsPart(tRecord& shown, QObject* parent) : QObject(parent), runs_(shown) {}
+
+int TRunsPart::AddRead(tRecord& read, const tRecordInfo& info, const QString& path) {
+    const int index = runs_.Adopt(read, RunInfoOf(info, path));
+    if (OnRunsChanged) OnRunsChanged();
+    return index;
+}
+
+QString TRunsPart::SetLabel(int i, const QString& label) {
+    if (i < 0 || i >= runs_.Count()) return QString();
+    const QString path = runs_.Info(i).journalPath;
+    if (!path.isEmpty()) {
+        QString reason;
+        switch (AppendJournalLabel(path, label, &reason)) {
+            case tJournalAppend::Done:
+                break;
+            case tJournalAppend::InUse:
+                return LangConst(QStringLiteral("LC_RUNS_LABEL_IN_USE"));
+            case tJournalAppend::Unsettled:
+                return LangConst(QStringLiteral("LC_RUNS_LABEL_UNSETTLED"));
+            case tJournalAppend::Failed:
+                return LangConst(QStringLiteral("LC_RUNS_LABEL_FAILED")).arg(path, reason);
+        }
+    }
+    runs_.SetLabel(i, label);
+    if (OnRunsChanged) OnRunsChanged();
+    return QString();
+}
+
+std::vector<int> TRunsPart::RunsOverLimit(qint64 limitBytes) const {
+    if (runs_.MemoryBytes() <= limitBytes) return {};
+    return runs_.RunsToClose(limitBytes);
+}
+
+void TRunsPart::CloseRuns(std::vector<int> indices) {
+    if (indices.empty()) return;
+    // Closing moves the later indices down: the last goes first.
+    std::sort(indices.rbegin(), indices.rend());
+    for (const int i : indices) runs_.Close(i);
+    if (OnRunsChanged) OnRunsChanged();
+}
+
+void TRunsPart::JournalOpened(const QString& path) { pendingJournal_ = path; }
+
+void TRunsPart::MeasurementStarted(const tMeasurementStart& start) {
+    tRunInfo info;
+    info.start = QDateTime::currentDateTime();
+    info.port = start.ball.port;
+    info.journalPath = pendingJournal_;
+    pendingJournal_.clear();
+    runs_.AddShown(info);
+    if (OnRunsChanged) OnRunsChanged();
+}

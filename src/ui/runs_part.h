@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/run_list.h"
+#include "model/span_statistics.h"
+#include "session/measurement_listener.h"
+
+class tRecord;
+
+// The samples of `run` that lie under the span [first..last] of `shown` once both runs are
+// drawn from their alignment times (shownAt, runAt): the same stretch of the trial in each run.
+// Empty when the run has nothing there.
+tSpan AlignedSpan(const tRecord& shown, tSpan span, double shownAt, const tRecord& run,
+                  double runAt);
+
+// The runs of the window as the measurement and the files make them: every measurement that
+// starts is a new run, every record read from a file another. It listens to the measurement
+// before the record filler does, so that the run that was shown keeps its samples when the
+// filler empties the record for the new one.
+class TRunsPart : public QObject, public tMeasurementListener {
+    Q_OBJECT
+public:
+    TRunsPart(tRecord& shown, QObject* parent);
+
+    tRunList& Runs() { return runs_; }
+    const tRunList& Runs() const { return runs_; }
+
+    // A record read from `path` becomes the shown run; `read` is left empty.
+    int AddRead(tRecord& read, const tRecordInfo& info, const QString& path);
+    // Stores the label and appends it to the run's journal. A refusal leaves the run as it was
+    // and returns the reason to show; "" when the label was kept. A run without a journal (an
+    // export) keeps its label in the list alone.
+    QString SetLabel(int i, const QString& label);
+    // The runs to offer for closing when the runs hold more than `limitBytes`; none otherwise.
+    std::vector<int> RunsOverLimit(qint64 limitBytes) const;
+    // Closes the runs of `indices` (as RunsToClose gives them), the last first.
+    void CloseRuns(std::vector<int> indices);
+
+    // Told after a run was added, closed or renamed.
+    std::function<void()> OnRunsChanged;
+
+    // tMeasurementListener
+    void JournalOpened(const QString& path) override;
+    void MeasurementStarted(const tMeasurementStart& start) override;
+
+private:
+    tRunList runs_;
+    // The journal the measurement opened for the run that is about to start; the writer
+    // tells of it before the start reaches the listeners.
+    QString pendingJournal_;
+};
