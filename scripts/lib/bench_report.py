@@ -173,6 +173,10 @@ def main():
         "bench_ui_live BM_LiveTick", "—", tick, tick and f"{num(tick)} ms", None,
         r and f"{num(r)} × the full redraw")
 
+    v = ms("ui_runs", "BM_RedrawRunsOverlay30s")
+    row("Redraw of 30 s of 5 overlaid 10-minute runs", "bench_ui_runs BM_RedrawRunsOverlay30s",
+        "≤ 15 ms", v, v and f"{num(v)} ms", lambda v: v <= 15)
+
     v = ms("ui_live", "BM_RedrawShowAllOneHour")
     row("Show-all redraw over 1 hour", "bench_ui_live BM_RedrawShowAllOneHour", "≤ 60 ms", v,
         v and f"{num(v)} ms", lambda v: v <= 60)

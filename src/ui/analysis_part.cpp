@@ -76,6 +76,7 @@ TAnalysisPart::TAnalysisPart(const tMeasurement& session, tDerivedChannels& deri
     // Beside the statistics, before the orientation view.
     places.strip->insertWidget(1, pnAnalysis_, 1, Qt::AlignBottom);
     connect(pnAnalysis_, &TAnalysisPanel::ChoiceChanged, this, &TAnalysisPart::Refresh);
+    connect(pnAnalysis_, &TAnalysisPanel::ChoiceChanged, this, &TAnalysisPart::ChoiceChanged);
     connect(pnAnalysis_->tbStatistics, &QAbstractButton::toggled, this, &TAnalysisPart::Refresh);
 
     tsSpectrum_ = new QWidget(pages_);
@@ -257,3 +258,5 @@ tExportResult TAnalysisPart::WriteFits(const QString& fileName, const tExportSou
     if (!analysis.fit || !analysis.fit->Ok()) return {};
     return ExportFits(FitsFileName(fileName), analysis, source.separator);
 }
+
+std::optional<tFitKind> TAnalysisPart::FitKind() const { return pnAnalysis_->FitKind(); }

@@ -49,6 +49,12 @@ public:
     // What the panel shows; empty while there is nothing to analyse.
     const tSpanAnalysis& Result() const { return result_; }
     const tSpectrum& Spectrum() const { return spectrum_; }
+    // The curve chosen in the panel; none when no curve is asked for.
+    std::optional<tFitKind> FitKind() const;
+
+signals:
+    // Another curve or channel was chosen in the panel.
+    void ChoiceChanged();
 
 private:
     // What the numbers depend on; a change of any of them computes them again.

@@ -275,6 +275,7 @@ private:
     void CreateRuns();
     void RetranslateRuns();
     void ShowRun(int index);
+    void CloseRun(int index);
     void ShowCurrentRun();
     void KeepShownMarkers();
     void RunsChanged();

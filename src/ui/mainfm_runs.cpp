@@ -5,9 +5,12 @@
 #include <QMessageBox>
 #include <QTabWidget>
 
+#include "analysis/units.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
+#include "model/channels.h"
 #include "model/record.h"
+#include "ui/analysis_part.h"
 #include "ui/chart.h"
 #include "ui/event_marks_panel.h"
 #include "ui/link_status.h"
@@ -24,6 +27,7 @@ void TfmMain::CreateRuns() {
     if (layout) layout->insertWidget(marks >= 0 ? marks + 1 : layout->count(), runsPanel_, 1);
     runsPanel_->OnChoose = [this](int index) { ShowRun(index); };
     runsPanel_->OnOverlayChanged = [this] { runsOverlay_->Refresh(); };
+    runsPanel_->OnClose = [this](int index) { CloseRun(index); };
 
     tsRuns = new QWidget(pcChart);
     tsRuns->setObjectName(QStringLiteral("tsRuns"));
@@ -31,6 +35,9 @@ void TfmMain::CreateRuns() {
     page->setContentsMargins(0, 0, 0, 0);
     runsOverlay_ = new TRunsOverlay(*runs_, tsRuns);
     page->addWidget(runsOverlay_);
+    runsOverlay_->CurveKind = [this] { return analysis_->FitKind(); };
+    connect(analysis_, &TAnalysisPart::ChoiceChanged, runsOverlay_,
+            &TRunsOverlay::RefreshStatistics);
     pcChart->addTab(tsRuns, QString());
     runs_->OnRunsChanged = [this] { RunsChanged(); };
     // The shown run's markers are kept as they move: the overlay aligns at its origin.
@@ -45,9 +52,12 @@ void TfmMain::RetranslateRuns() {
     if (!runsPanel_) return;
     runsPanel_->Retranslate();
     QStringList channels;
+    // "ax, m/s²": the channel's current name with its unit in the interface language.
+    const tUnitTexts units = tUnitTexts::Interface();
     for (int c = 0; c < kChannelCount; ++c)
-        if (TChartSeries* series = liveView_->MasterChart()->Series(c)) channels << series->Title();
-    runsOverlay_->Retranslate(channels);
+        channels << ChannelNames[c] + QStringLiteral(", ") +
+                        (c < 3 ? units.acceleration : c < 6 ? units.rate : units.angle);
+    runsOverlay_->Retranslate(channels, liveView_->MasterChart()->BottomAxis()->label());
     pcChart->setTabText(pcChart->indexOf(tsRuns), LangConst(QStringLiteral("LC_RUNS_PAGE")));
 }
 
@@ -72,6 +82,42 @@ void TfmMain::ShowRun(int index) {
     liveView_->RepaintVisibleChart();
     runsPanel_->Refresh();
     runsOverlay_->Refresh();
+}
+
+// The shown run closed, its neighbour comes in as a chosen run does; with none left the charts
+// are emptied as for a new record.
+void TfmMain::CloseRun(int index) {
+    tRunList& runs = runs_->Runs();
+    if (IsMeasuring() || index < 0 || index >= runs.Count()) return;
+    const bool wasShown = index == runs.Current();
+    if (!wasShown) KeepShownMarkers();
+    // Closing frees the record that the overlay's series read: they go first.
+    runs.SetOverlaid(index, false);
+    runsOverlay_->Refresh();
+    runs_->OnRunsChanged = nullptr;
+    runs_->CloseRuns({index});
+    runs_->OnRunsChanged = [this] { RunsChanged(); };
+    if (wasShown) {
+        const int current = runs.Current();
+        if (current >= 0) {
+            const int origin = runs.Info(current).origin;
+            const int cursor = runs.Info(current).cursor;
+            ShowCurrentRun();
+            if (origin >= 0) review_->SetReviewMarker(origin, true);
+            if (cursor >= 0) review_->SetReviewMarker(cursor, false);
+        } else {
+            liveView_->PrepareLiveCharts();
+            review_->Reset();
+            openedRecord_ = false;
+            lbTime->setText(QString());
+            marksPanel_->ShowOpenedRecord();
+            linkStatus_->ShowRecordMarks();
+        }
+        liveView_->RepaintVisibleChart();
+    }
+    runsPanel_->Refresh();
+    runsOverlay_->Refresh();
+    UpdateActions();
 }
 
 void TfmMain::ShowCurrentRun() {

@@ -1,5 +1,6 @@
 #include "ui/runs_panel.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QTableWidget>
 
+#include "analysis/span_analysis.h"
 #include "app/format_settings.h"
 #include "base/builtin_texts.h"
 #include "model/channels.h"
@@ -45,6 +47,17 @@ TRunsPanel::TRunsPanel(TRunsPart& part, QWidget* parent) : QWidget(parent), part
     layout->addWidget(lbTitle_);
     layout->addWidget(lvRuns_, 1);
     connect(lvRuns_, &QListWidget::itemChanged, this, &TRunsPanel::ItemChanged);
+    acClose_ = new QAction(lvRuns_);
+    acClose_->setObjectName(QStringLiteral("acRunClose"));
+    acClose_->setShortcut(QKeySequence::Delete);
+    // The key belongs to the list: Delete in a label's editor or elsewhere closes nothing.
+    acClose_->setShortcutContext(Qt::WidgetShortcut);
+    lvRuns_->addAction(acClose_);
+    lvRuns_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(acClose_, &QAction::triggered, this, [this] {
+        const int row = lvRuns_->currentRow();
+        if (row >= 0 && row < part_.Runs().Count() && OnClose) OnClose(row);
+    });
     connect(lvRuns_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_ || row < 0 || row == part_.Runs().Current()) return;
         if (OnChoose) OnChoose(row);
@@ -95,6 +108,7 @@ void TRunsPanel::ItemChanged(QListWidgetItem* item) {
 void TRunsPanel::Retranslate() {
     lbTitle_->setText(LangConst(QStringLiteral("LC_RUNS_TITLE")));
     lvRuns_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_TITLE")));
+    acClose_->setText(LangConst(QStringLiteral("LC_RUNS_CLOSE")));
 }
 
 TRunsOverlay::TRunsOverlay(TRunsPart& part, QWidget* parent) : QWidget(parent), part_(part) {
@@ -113,6 +127,8 @@ TRunsOverlay::TRunsOverlay(TRunsPart& part, QWidget* parent) : QWidget(parent), 
     layout->addLayout(row);
     chRuns_ = new TChart(QStringLiteral("chRuns"), this);
     chRuns_->SetTimeAxisAutomatic(true);
+    // One channel of every run, on the left axis alone.
+    chRuns_->RightAxis()->setVisible(false);
     chRuns_->SetLegendTextHandler([this](TChart*, QString& text, int index) {
         if (TChartSeries* series = chRuns_->Series(index)) text = series->Title();
     });
@@ -142,6 +158,8 @@ void TRunsOverlay::Refresh() {
                                colour, false, runs.Record(i), channel);
         series->SetKeyOffset(AlignmentTime(runs.Record(i), alignment, runs.Info(i).origin));
     }
+    TChart::SetAxisTitle(chRuns_->BottomAxis(), timeTitle_);
+    TChart::SetAxisTitle(chRuns_->LeftAxis(), cbChannel_->currentText());
     chRuns_->RefreshLegend();
     chRuns_->FitTimeAxis();
     chRuns_->LeftAxis()->rescale();
@@ -149,39 +167,73 @@ void TRunsOverlay::Refresh() {
     RefreshStatistics();
 }
 
+namespace {
+// One row of the runs' table: the run's title, its statistics, the fit's cells if any.
+struct tRunRow {
+    QString title;
+    QStringList statistics;
+    std::optional<tFitResult> fit;
+};
+
+// The fit's columns: the parameters of the first run whose curve was fitted, then R²; one
+// column for the reasons when none was.
+QStringList FitTitles(const std::vector<tRunRow>& rows, tFitKind kind) {
+    for (const tRunRow& row : rows) {
+        if (!row.fit || !row.fit->Ok()) continue;
+        QStringList titles;
+        for (const tFitParameter& p : row.fit->params) titles << FitParameterTitle(p.name);
+        return titles << QStringLiteral("R²");
+    }
+    return {FitKindTitle(kind)};
+}
+}  // namespace
+
 void TRunsOverlay::RefreshStatistics() {
     const tRunList& runs = part_.Runs();
     const int channel = std::max(0, cbChannel_->currentIndex());
     const auto alignment = tAlignment(std::max(0, cbAlignment_->currentIndex()));
-    QStringList titles = StatisticsTitles();
-    if (!titles.isEmpty()) titles[0] = LangConst(QStringLiteral("LC_RUNS_TITLE"));
-    twStatistics_->setColumnCount(int(titles.size()));
-    twStatistics_->setHorizontalHeaderLabels(titles);
-    twStatistics_->setRowCount(0);
+    const std::optional<tFitKind> kind = CurveKind ? CurveKind() : std::nullopt;
+    const QChar separator = FormatSettings().DecimalSeparator;
+    std::vector<tRunRow> rows;
     const int shown = runs.Current();
-    if (shown < 0) return;
-    const tRecord& record = runs.Record(shown);
-    const tRunInfo& info = runs.Info(shown);
-    const tSpan span = MarkerSpan(record.Count(), info.origin, info.cursor);
-    const double shownAt = AlignmentTime(record, alignment, info.origin);
-    for (int i = 0; i < runs.Count(); ++i) {
+    const tRecord* record = shown >= 0 ? &runs.Record(shown) : nullptr;
+    const tSpan span = record ? MarkerSpan(record->Count(), runs.Info(shown).origin,
+                                           runs.Info(shown).cursor)
+                              : tSpan();
+    const double shownAt = record ? AlignmentTime(*record, alignment, runs.Info(shown).origin) : 0;
+    for (int i = 0; record && i < runs.Count(); ++i) {
         if (!runs.Info(i).overlaid) continue;
         const tRecord& run = runs.Record(i);
-        const tSpan aligned = AlignedSpan(record, span, shownAt, run,
-                                          AlignmentTime(run, alignment, runs.Info(i).origin));
-        const tChannelStatistics statistics = ChannelStatistics(run, channel, aligned);
-        const int row = twStatistics_->rowCount();
-        twStatistics_->insertRow(row);
-        twStatistics_->setItem(row, 0, new QTableWidgetItem(runs.RunTitle(i)));
-        const QStringList cells =
-            StatisticsCells(statistics, 3, FormatSettings().DecimalSeparator);
-        for (int c = 0; c < cells.size(); ++c)
-            twStatistics_->setItem(row, c + 1, new QTableWidgetItem(cells[c]));
+        const double runAt = AlignmentTime(run, alignment, runs.Info(i).origin);
+        const tSpan aligned = AlignedSpan(*record, span, shownAt, run, runAt);
+        tRunRow row{runs.RunTitle(i),
+                    StatisticsCells(ChannelStatistics(run, channel, aligned), 3, separator),
+                    std::nullopt};
+        if (kind) row.fit = RunSpanFit(run, channel, aligned, runAt, *kind);
+        rows.push_back(std::move(row));
+    }
+    QStringList titles = StatisticsTitles();
+    if (!titles.isEmpty()) titles[0] = LangConst(QStringLiteral("LC_RUNS_TITLE"));
+    const int fitColumn = int(titles.size());
+    if (kind && !rows.empty()) titles << FitTitles(rows, *kind);
+    twStatistics_->setRowCount(0);
+    twStatistics_->setColumnCount(int(titles.size()));
+    twStatistics_->setHorizontalHeaderLabels(titles);
+    for (const tRunRow& row : rows) {
+        const int r = twStatistics_->rowCount();
+        twStatistics_->insertRow(r);
+        twStatistics_->setItem(r, 0, new QTableWidgetItem(row.title));
+        for (int c = 0; c < row.statistics.size(); ++c)
+            twStatistics_->setItem(r, c + 1, new QTableWidgetItem(row.statistics[c]));
+        const QStringList cells = row.fit ? RunFitCells(*row.fit, separator) : QStringList();
+        for (int c = 0; c < cells.size() && fitColumn + c < titles.size(); ++c)
+            twStatistics_->setItem(r, fitColumn + c, new QTableWidgetItem(cells[c]));
     }
     twStatistics_->resizeColumnsToContents();
 }
 
-void TRunsOverlay::Retranslate(const QStringList& channels) {
+void TRunsOverlay::Retranslate(const QStringList& channels, const QString& time) {
+    timeTitle_ = time;
     for (int c = 0; c < kChannelCount && c < channels.size(); ++c)
         cbChannel_->setItemText(c, channels[c]);
     cbAlignment_->setItemText(0, LangConst(QStringLiteral("LC_RUNS_ALIGN_START")));
@@ -191,5 +243,5 @@ void TRunsOverlay::Retranslate(const QStringList& channels) {
     cbAlignment_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_ALIGNMENT")));
     chRuns_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_PAGE")));
     twStatistics_->setAccessibleName(LangConst(QStringLiteral("LC_RUNS_STATISTICS")));
-    RefreshStatistics();
+    Refresh();
 }

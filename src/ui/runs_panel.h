@@ -3,7 +3,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+#include "analysis/fit.h"
+
+class QAction;
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
@@ -29,6 +33,8 @@ public:
     std::function<void(int index)> OnChoose;
     // A run was ticked or unticked.
     std::function<void()> OnOverlayChanged;
+    // The row's run is to be closed (its context menu, the Delete key).
+    std::function<void(int index)> OnClose;
 
 private:
     void ItemChanged(QListWidgetItem* item);
@@ -36,6 +42,7 @@ private:
     TRunsPart& part_;
     QLabel* lbTitle_ = nullptr;
     QListWidget* lvRuns_ = nullptr;
+    QAction* acClose_ = nullptr;
     bool refreshing_ = false;
 };
 
@@ -53,14 +60,20 @@ public:
     // another run exchanges: any change of the runs calls this.
     void Refresh();
     // The statistics of the chosen channel per ticked run over the shown run's span between
-    // origin and cursor, carried to each run by the alignment.
+    // origin and cursor, carried to each run by the alignment; with a curve asked for, its fit
+    // over the same stretch beside them.
     void RefreshStatistics();
+    // The curve that the analysis panel asks for; none when unset or when no curve is chosen.
+    std::function<std::optional<tFitKind>()> CurveKind;
     // channels: the titles of the nine channels, in channel order.
-    void Retranslate(const QStringList& channels);
+    // channels: each channel's name with its unit; time: the time axis's title, as the data
+    // pages show them in the interface language.
+    void Retranslate(const QStringList& channels, const QString& time);
 
 private:
     TRunsPart& part_;
     QComboBox* cbChannel_ = nullptr;
+    QString timeTitle_;
     QComboBox* cbAlignment_ = nullptr;
     TChart* chRuns_ = nullptr;
     QTableWidget* twStatistics_ = nullptr;

@@ -3,10 +3,14 @@
 // ticked runs shifted to their alignment.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QTableWidget>
+#include <cmath>
+
+#include "analysis/span_analysis.h"
 
 #include "model/record.h"
 #include "model/record_journal.h"
@@ -104,6 +108,94 @@ TEST_F(WindowRuns, TheOverlayDrawsEachTickedRunFromItsAlignment) {
     EXPECT_EQ(table->rowCount(), 1);
 }
 
+// Closing the shown run brings in its neighbour as choosing it would; closing the last one
+// leaves empty charts and no run.
+TEST_F(WindowRuns, ClosingTheShownRunShowsItsNeighbour) {
+    list->setCurrentRow(0);
+    w.Review().SetReviewMarker(50, false);
+    list->setCurrentRow(1);
+    list->item(0)->setCheckState(Qt::Checked);
+    list->item(1)->setCheckState(Qt::Checked);
+    auto* close = w.findChild<QAction*>(QStringLiteral("acRunClose"));
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    ASSERT_EQ(w.Runs().Runs().Count(), 1);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(w.Record().Count(), 300);
+    EXPECT_EQ(w.Review().CursorIndex(), 50);
+    EXPECT_EQ(w.Charts()[0]->Series(0)->Count(), 300);
+    EXPECT_EQ(w.findChild<TChart*>(QStringLiteral("chRuns"))->SeriesCount(), 1);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(w.Runs().Runs().Current(), -1);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(w.Record().Count(), 0);
+    EXPECT_EQ(w.Charts()[0]->Series(0)->Count(), 0);
+    EXPECT_EQ(w.findChild<TChart*>(QStringLiteral("chRuns"))->SeriesCount(), 0);
+}
+
+// With a curve chosen in the analysis panel, each ticked run's row carries its fit; the
+// journals' ax rises in a straight line.
+TEST_F(WindowRuns, TheRunsTableCarriesTheChosenCurvesFit) {
+    list->item(0)->setCheckState(Qt::Checked);
+    list->item(1)->setCheckState(Qt::Checked);
+    auto* table = w.findChild<QTableWidget*>(QStringLiteral("twRunsStatistics"));
+    const int columns = table->columnCount();
+    auto* tool = w.findChild<QComboBox*>(QStringLiteral("cbAnalysisTool"));
+    ASSERT_NE(tool, nullptr);
+    const int index = tool->findData(int(tFitKind::Line));
+    tool->setCurrentIndex(index);
+    emit tool->activated(index);
+    ASSERT_EQ(table->columnCount(), columns + 3);  // slope, intercept, R²
+    ASSERT_EQ(table->rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        // 100 raw units of 1/32768 g every 10 ms.
+        const QString slope = table->item(r, columns)->text().section(u' ', 0, 0);
+        EXPECT_NEAR(QString(slope).replace(u',', u'.').toDouble(), 9.81 * 100 / 32768 / 0.01,
+                    1e-3)
+            << slope.toStdString();
+        EXPECT_EQ(table->item(r, columns + 2)->text().replace(u',', u'.'),
+                  QStringLiteral("1.0000"));
+    }
+}
+
+TEST(RunsPart, EachRunIsFittedOverItsOwnAlignedStretch) {
+    // The same 2 Hz swing in two runs, 3 and 5 m/s² high, started 6 s apart.
+    tRecord first, second;
+    for (int i = 0; i < 400; ++i) {
+        double a[kChannelCount] = {}, b[kChannelCount] = {};
+        const double t = i * 0.01;
+        a[0] = 3 * std::sin(2 * M_PI * 2 * t);
+        b[0] = 5 * std::sin(2 * M_PI * 2 * t);
+        first.Append(1.0 + t, a);
+        second.Append(7.0 + t, b);
+    }
+    const tSpan span = AlignedSpan(first, {0, 399}, first.Time(0), second, second.Time(0));
+    const tFitResult one = RunSpanFit(first, 0, {0, 399}, first.Time(0), tFitKind::Sine);
+    const tFitResult two = RunSpanFit(second, 0, span, second.Time(0), tFitKind::Sine);
+    ASSERT_TRUE(one.Ok());
+    ASSERT_TRUE(two.Ok());
+    EXPECT_NEAR(one.Value("amplitude"), 3, 1e-3);
+    EXPECT_NEAR(two.Value("amplitude"), 5, 1e-3);
+    EXPECT_NEAR(two.Value("frequency"), 2, 1e-4);
+    // The aligned axis starts both at 0: the phases agree.
+    EXPECT_NEAR(one.Value("phase"), two.Value("phase"), 1e-3);
+
+    const QStringList cells = RunFitCells(two, u',');
+    ASSERT_EQ(cells.size(), two.params.size() + 1);
+    EXPECT_NEAR(cells[0].section(u' ', 0, 0).replace(u',', u'.').toDouble(), 5, 1e-3)
+        << cells[0].toStdString();
+    EXPECT_TRUE(cells[0].contains(QStringLiteral(" ± "))) << cells[0].toStdString();
+    EXPECT_TRUE(cells[0].endsWith(two.params[0].unit));
+
+    // A stretch too short for a sine says why, in the panel's words.
+    const tFitResult few = RunSpanFit(second, 0, {0, 4}, second.Time(0), tFitKind::Sine);
+    EXPECT_EQ(few.status, tFitResult::TooFewSamples);
+    EXPECT_EQ(few.samples, 5);
+    EXPECT_EQ(RunFitCells(few), QStringList{FitStatusText(few)});
+}
+
 TEST(RunsPart, ALabelThatTheJournalRefusesIsNotKept) {
     TempFolder folder;
     const QString path = folder.Write(QStringLiteral("cut.mvrec"), Journal(10, false));
@@ -155,6 +247,9 @@ TEST(MeasuredRuns, EachStartIsANewRunAndTheLastKeepsItsSamples) {
     Action(w, "acDeviceStart")->trigger();
     ASSERT_TRUE(w.IsMeasuring());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Record().Count() > 10; }, 20000));
+    // The measuring run is not closed under the recorder.
+    w.findChild<QAction*>(QStringLiteral("acRunClose"))->trigger();
+    EXPECT_EQ(w.Runs().Runs().Count(), 2);
     w.UpdateActions();
     Action(w, "acDeviceStop")->trigger();
 
