@@ -129,6 +129,59 @@ void tRecord::Swap(tRecord& other) noexcept {
     std::swap(eventMarks_, other.eventMarks_);
 }
 
+void tRecord::DropBefore(int index) {
+    index = std::clamp(index, 0, count_);
+    if (index == 0) return;
+    const int kept = count_ - index;
+    // Block by block: each piece moves within one source and one destination block.
+    for (int to = 0, from = index; from < count_;) {
+        const int n = std::min({kBlockSamples - Offset(to), kBlockSamples - Offset(from), count_ - from});
+        tBlock& dst = BlockOf(to);
+        const tBlock& src = BlockOf(from);
+        std::memmove(dst.time + Offset(to), src.time + Offset(from), size_t(n) * sizeof(double));
+        std::memmove(dst.device + Offset(to), src.device + Offset(from), size_t(n) * sizeof(float));
+        for (int k = 0; k < kChannelCount; ++k)
+            std::memmove(dst.raw[k] + Offset(to), src.raw[k] + Offset(from), size_t(n) * sizeof(float));
+        to += n;
+        from += n;
+    }
+    count_ = kept;
+    blocks_.resize((size_t(kept) + kBlockSamples - 1) >> kBlockShift);
+    ++version_;
+    for (auto& summaries : summaries_) summaries.clear();
+    for (tMarkSet& marks : exportMarks_) marks.Clear();
+    const double first = count_ > 0 ? Time(0) : std::numeric_limits<double>::infinity();
+    gaps_.erase(std::remove_if(gaps_.begin(), gaps_.end(), [first](const tGap& g) { return g.to < first; }),
+                gaps_.end());
+    restarts_.erase(std::remove_if(restarts_.begin(), restarts_.end(), [first](double at) { return at < first; }),
+                    restarts_.end());
+    tEventMarks marks;
+    for (const tEventMark& mark : eventMarks_.All())
+        if (!(mark.at < first)) marks.Restore(mark);
+    eventMarks_ = std::move(marks);
+}
+
+void tRecord::ShiftTimes(double by) {
+    for (int i = 0; i < count_;) {
+        const int n = std::min(kBlockSamples - Offset(i), count_ - i);
+        double* time = BlockOf(i).time + Offset(i);
+        for (int j = 0; j < n; ++j) time[j] += by;
+        i += n;
+    }
+    ++version_;
+    for (tGap& gap : gaps_) {
+        gap.from += by;
+        gap.to += by;
+    }
+    for (double& at : restarts_) at += by;
+    tEventMarks marks;
+    for (tEventMark mark : eventMarks_.All()) {
+        mark.at += by;
+        marks.Restore(mark);
+    }
+    eventMarks_ = std::move(marks);
+}
+
 int tRecord::LowerBound(double time) const {
     int from = 0, to = count_;
     while (from < to) {

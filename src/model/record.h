@@ -74,6 +74,11 @@ public:
     void Clear();
     // Exchanges everything with another record (a file read aside, then shown).
     void Swap(tRecord& other) noexcept;
+    // Drops samples [0, index) and the gaps, restarts and marks that lie before the first one
+    // left: the front of a stream that waits for a trigger. Costs a move of what is kept.
+    void DropBefore(int index);
+    // Moves every time of the record by `by` seconds: samples, gaps, restarts and marks.
+    void ShiftTimes(double by);
 
     // --- search by time
     // The first sample whose time is not below `time` (Count() when none).
@@ -86,7 +91,7 @@ public:
     std::pair<double, double> ValueRange(int channel, int from, int to) const;
 
     // Counts the changes other than appends at the end (an insert before the last sample, a
-    // clear, a swap): a reader that saw the samples of one version may take the first of them
+    // clear, a swap, a drop or a shift): a reader that saw the samples of one version may take the first of them
     // as they were.
     quint64 Version() const { return version_; }
 

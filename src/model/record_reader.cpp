@@ -6,11 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "base/builtin_texts.h"
 #include "model/sample_decoder.h"
+#include "model/trigger.h"
 #include "model/windows1251.h"
 
 namespace {
@@ -145,8 +148,100 @@ void ReadLinkEvent(const QByteArray& kind, const QByteArray& detail, tRecordInfo
         info.restarts.push_back(from);
 }
 
+// The samples of a journal that was armed for a trigger, as the measurement kept them: while
+// armed only the last `pre` seconds, then from the trigger on the record's time base counted
+// from the trigger's line (the journal's lines after the "trigger" event were placed on it) up to
+// its duration.
+// A journal that ends before its trigger gives the seconds that were kept.
+class tTriggerReplay {
+public:
+    void Arm(const tTriggerSettings& trigger) {
+        armed_ = true;
+        pre_ = trigger.preSeconds;
+        duration_ = trigger.durationSeconds;
+    }
+    void Take(double time, const double (&values)[kChannelCount], tRecordSink& sink, tRecordInfo& info) {
+        if (fired_) {
+            // As the measurement placed it: on the ball's time less the trigger's, in float;
+            // the lines of the trigger's chunk before it only as far as the record keeps them.
+            const double placed = double(float(time - origin_));
+            if (placed < -pre_ || (duration_ > 0 && placed > duration_ + kTriggerDurationSlack))
+                ++dropped_;
+            else
+                Deliver(placed, values, sink, info);
+        } else if (armed_) {
+            held_.push_back({time, {}});
+            std::copy(std::begin(values), std::end(values), held_.back().values);
+            while (held_.front().time < time - pre_) {
+                held_.pop_front();
+                ++dropped_;
+            }
+        } else {
+            Deliver(time, values, sink, info);
+        }
+    }
+    void Fire(double at, tRecordSink& sink, tRecordInfo& info) {
+        if (!armed_ || fired_) return;
+        fired_ = true;
+        origin_ = at;
+        while (!held_.empty() && held_.front().time < at - pre_) {
+            held_.pop_front();
+            ++dropped_;
+        }
+        // What was noted before the trigger moves onto the new time base; clock points of
+        // samples that were not kept go.
+        std::vector<tJournalClockPoint> clock;
+        for (tJournalClockPoint point : info.clock) {
+            if (point.samples <= dropped_) continue;
+            point.samples -= dropped_;
+            point.device -= at;
+            clock.push_back(point);
+        }
+        info.clock.swap(clock);
+        for (tRecord::tGap& gap : info.gaps) {
+            gap.from -= at;
+            gap.to -= at;
+        }
+        for (double& restart : info.restarts) restart -= at;
+        Flush(-at, sink, info);
+    }
+    // The end of the journal: what an armed stream kept without a trigger.
+    void End(tRecordSink& sink, tRecordInfo& info) { Flush(0, sink, info); }
+    // What the times read count from: the trigger's time, 0 before one.
+    double Origin() const { return fired_ ? origin_ : 0; }
+    // Samples decoded so far, delivered or held or dropped.
+    qint64 Decoded() const { return decoded_; }
+    void Count() { ++decoded_; }
+    // Decoded samples that a clock point counts: those not dropped before the trigger.
+    qint64 Counted() const { return decoded_ - dropped_; }
+
+private:
+    struct tHeld {
+        double time;
+        double values[kChannelCount];
+    };
+    void Deliver(double time, const double (&values)[kChannelCount], tRecordSink& sink, tRecordInfo& info) {
+        sink.Append(time, values);
+        ++info.samples;
+    }
+    void Flush(double by, tRecordSink& sink, tRecordInfo& info) {
+        for (const tHeld& held : held_) Deliver(held.time + by, held.values, sink, info);
+        held_.clear();
+    }
+
+    bool armed_ = false;
+    bool fired_ = false;
+    double pre_ = 0;
+    double duration_ = 0;
+    double origin_ = 0;
+    std::deque<tHeld> held_;
+    qint64 decoded_ = 0;
+    qint64 dropped_ = 0;
+};
+
 // One header or event line of a journal ("#name value").
-void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInfo& info) {
+void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInfo& info,
+                     tTriggerReplay& replay, tRecordSink& sink) {
     const qsizetype blank = line.indexOf(' ');
     const QByteArray name = line.mid(1, blank < 0 ? -1 : blank - 1);
     const QByteArray value = blank < 0 ? QByteArray() : line.mid(blank + 1);
@@ -165,14 +260,22 @@ void ReadJournalLine(const QByteArray& line, tSampleDecoder& decoder, tRecordInf
         } else if (kind == "clock") {
             const QList<QByteArray> words = detail.split(' ');
             tJournalClockPoint point;
-            point.samples = info.samples;
+            point.samples = replay.Counted();
             if (words.size() == 3 && ParseClockTime(words[0], point.device) &&
-                ParseClockTime(words[1], point.monotonic) && ParseClockTime(words[2], point.wall))
+                ParseClockTime(words[1], point.monotonic) && ParseClockTime(words[2], point.wall)) {
+                // The ball's time, on the record's time base as the reader gives it.
+                point.device -= replay.Origin();
                 info.clock.push_back(point);
+            }
         } else if (kind == "label") {
             info.label = QString::fromUtf8(detail);
         } else if (kind == "gap" || kind == "restart") {
             ReadLinkEvent(kind, detail, info);
+        } else if (kind == "arm") {
+            if (const std::optional<tTriggerSettings> trigger = ParseArmEventDetail(detail))
+                replay.Arm(*trigger);
+        } else if (kind == "trigger") {
+            if (const std::optional<double> at = ParseTriggerEventTime(detail)) replay.Fire(*at, sink, info);
         }
     } else if (name == "relative") {
         for (int k = 0; k < kChannelCount && k < value.size(); ++k)
@@ -210,6 +313,7 @@ tRecordError ReadJournal(tLineReader& lines, qint64 size, tRecordSink& sink, tRe
         return Fail(tRecordError::WrongHeader, 1);
     info.hasRanges = true;
     bool rangesSeen = false;
+    tTriggerReplay replay;
     for (qint64 number = 2;; ++number) {
         const tLineReader::Result result = lines.Next(line, length);
         if (result == tLineReader::End) break;
@@ -225,19 +329,21 @@ tRecordError ReadJournal(tLineReader& lines, qint64 size, tRecordSink& sink, tRe
             length -= 6;
         } else if (length > 0 && line[0] == '#') {
             const QByteArray text(line, length);
-            ReadJournalLine(text, decoder, info);
+            ReadJournalLine(text, decoder, info, replay, sink);
             rangesSeen |= text.startsWith("#acc ") || text.startsWith("#gyro ");
             continue;
         }
         tSample sample;
-        if (decoder.DecodeLine(line, length, info.samples == 0, sample)) {
-            sink.Append(sample.time, sample.value);
-            if (++info.samples == kSamplesBeforeEstimate)
-                TellExpected(lines, size, info.samples, sink);
+        if (decoder.DecodeLine(line, length, replay.Decoded() == 0, sample)) {
+            replay.Count();
+            replay.Take(sample.time, sample.value, sink, info);
+            if (replay.Decoded() == kSamplesBeforeEstimate)
+                TellExpected(lines, size, replay.Decoded(), sink);
         } else {
             ++info.rejected;
         }
     }
+    replay.End(sink, info);
     info.hasRanges = info.hasRanges && rangesSeen;
     return {};
 }

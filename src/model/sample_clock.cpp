@@ -53,7 +53,15 @@ double tSampleClock::Place(double deviceTime) {
     }
     lastDevice_ = deviceTime;
     lastRecord_ = deviceTime + offset_;
-    return lastRecord_;
+    return lastRecord_ - origin_;
+}
+
+double tSampleClock::PlacedTimeOf(const tChunkResult& chunk, int index) const {
+    tSampleClock probe = *this;
+    probe.origin_ = 0;
+    double time = 0;
+    for (int i = 0; i <= index && i < int(chunk.samples.size()); ++i) time = probe.Place(chunk.samples[size_t(i)].time);
+    return time;
 }
 
 tClockEvents tSampleClock::PlaceChunk(tChunkResult& chunk) {

@@ -32,6 +32,14 @@ public:
     // whatever the ball's clock says: a new stream after the ball came back.
     void ContinueAfter(double seconds);
 
+    // From now on the record's times count from `at`, a time of the record as it stood (a
+    // trigger's line): the sample placed at `at` lies at 0, those before it below.
+    void SetOrigin(double at) { origin_ = at; }
+    double Origin() const { return origin_; }
+    // The time that the sample `index` of a chunk would get, with the record's time base as it
+    // stands before its origin moves; nothing changes.
+    double PlacedTimeOf(const tChunkResult& chunk, int index) const;
+
     // The record time of a sample stamped `deviceTime` (seconds).
     double Place(double deviceTime);
     // Places every sample of a chunk in order and moves the chunk's time with them, unless the
@@ -46,7 +54,7 @@ public:
     // True when the last Place was the first sample after a restart.
     bool LastWasRestart() const { return lastWasRestart_; }
     bool HasSamples() const { return hasLast_; }
-    double LastTime() const { return lastRecord_; }
+    double LastTime() const { return lastRecord_ - origin_; }
 
 private:
     void Learn(double step);
@@ -56,6 +64,7 @@ private:
     double lastDevice_ = 0;
     double lastRecord_ = 0;
     double offset_ = 0;
+    double origin_ = 0;
     double period_ = 0;
     double pendingBreak_ = -1;
     bool lastWasRestart_ = false;

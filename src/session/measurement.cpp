@@ -1,5 +1,6 @@
 #include "session/measurement.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/log_file.h"
@@ -64,7 +65,7 @@ QString tMeasurement::Connect(tDeviceConnector& connector) {
 }
 
 void tMeasurement::Disconnect() {
-    if (IsMeasuring()) Stop();
+    if (IsMeasuring()) EndRecord();
     // The record of a lost ball that was still watched for ends here.
     if (watch_.Cancel()) Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
     const bool connected = IsConnected();
@@ -124,6 +125,20 @@ void tMeasurement::SwitchOff() {
 
 void tMeasurement::Start() {
     if (!Device() || IsMeasuring()) return;
+    StartStream(std::nullopt);
+}
+
+void tMeasurement::Arm(const tTriggerSettings& trigger) {
+    if (!Device() || IsMeasuring() || !TriggerSettingsProblem(trigger).isEmpty()) return;
+    StartStream(trigger);
+}
+
+void tMeasurement::StartStream(const std::optional<tTriggerSettings>& trigger) {
+    trigger_ = trigger;
+    triggered_ = false;
+    durationReached_ = false;
+    triggerWatch_.reset();
+    if (trigger) triggerWatch_.emplace(trigger->condition);
     decoder_.ResetZeroRef();
     samples_ = 0;
     marks_.Clear();
@@ -134,9 +149,15 @@ void tMeasurement::Start() {
     start.acc = {acc_.entry, accLimits_};
     start.gyro = {gyro_.entry, gyroLimits_};
     for (int k = 0; k < kChannelCount; ++k) start.relative[k] = decoder_.IsRelative(k);
+    start.trigger = trigger;
     // The listeners make the new record ready (the journal opens and writes its header) before
     // the stream thread starts, so that nothing of theirs runs beside the thread's first steps.
     Tell([&start](tMeasurementListener& l) { l.MeasurementStarted(start); });
+    if (trigger) {
+        const QByteArray detail = ArmEventDetail(*trigger);
+        LogFile->Write("TRIGGER ARMED " + detail);
+        JournalEvent(QStringLiteral("arm"), QString::fromUtf8(detail));
+    }
     Device()->StartMeasure();
     drain_.start();
 }
@@ -176,6 +197,12 @@ void tMeasurement::EndStream() {
 }
 
 void tMeasurement::Stop() {
+    const bool rearm = IsTriggered() && trigger_->rearm;
+    EndRecord();
+    if (rearm && IsConnected()) Arm(*trigger_);
+}
+
+void tMeasurement::EndRecord() {
     EndStream();
     const tStreamEnd end{false, Health()};
     Tell([&end](tMeasurementListener& l) { l.MeasurementStopped(end); });
@@ -211,6 +238,46 @@ void tMeasurement::Drain() {
     }
     const tLinkHealth health = Health();
     Tell([&health](tMeasurementListener& l) { l.ChunksDrained(health); });
+    CheckDuration();
+}
+
+// A triggered record with a duration stops at the first drain step that reaches it.
+void tMeasurement::CheckDuration() {
+    if (!IsTriggered() || trigger_->durationSeconds <= 0 || !IsMeasuring()) return;
+    if (durationReached_) Stop();
+}
+
+// A triggered record ends at its duration: the lines past it, read in the same step, stay in
+// the journal only.
+void tMeasurement::CutAtDuration(tMeasuredChunk& chunk) {
+    if (!IsTriggered() || trigger_->durationSeconds <= 0 || chunk.samples.empty()) return;
+    const double duration = trigger_->durationSeconds;
+    if (chunk.samples.back().time < duration - kTriggerDurationSlack) return;
+    durationReached_ = true;
+    const auto past = std::find_if(chunk.samples.begin(), chunk.samples.end(), [duration](const tSample& s) {
+        return s.time > duration + kTriggerDurationSlack;
+    });
+    chunk.samples.erase(past, chunk.samples.end());
+    if (!chunk.samples.empty() && chunk.time > 0) chunk.time = chunk.samples.back().time;
+}
+
+// Looks for the trigger's line among a chunk's decoded samples, before they are placed: from
+// the line on, the record counts its time from it.
+void tMeasurement::WatchTrigger(tMeasuredChunk& chunk) {
+    if (!triggerWatch_ || triggered_ || paused_) return;
+    const int line = triggerWatch_->Find(int(chunk.samples.size()), [&chunk](int i) -> const double(&)[kChannelCount] {
+        return chunk.samples[size_t(i)].value;
+    });
+    if (line < 0) return;
+    triggered_ = true;
+    const double at = clock_.PlacedTimeOf(chunk, line);
+    const QByteArray detail = TriggerEventDetail(trigger_->condition, at);
+    LogFile->Write("TRIGGER " + detail);
+    JournalEvent(QStringLiteral("trigger"), QString::fromUtf8(detail));
+    clock_.SetOrigin(at);
+    markClock_.Restart();
+    const tTriggerSettings& trigger = *trigger_;
+    Tell([at, &trigger](tMeasurementListener& l) { l.Triggered(at, trigger); });
 }
 
 void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
@@ -221,8 +288,11 @@ void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
     chunk.bytes = bytes;
     chunk.length = length;
     chunk.arrival = arrival < 0 ? SteadySeconds() : arrival;
+    const bool armed = trigger_ && !triggered_;
+    WatchTrigger(chunk);
     // The record's times rise whatever the ball's clock does, so every sample is appended.
     const tClockEvents events = clock_.PlaceChunk(chunk);
+    CutAtDuration(chunk);
     std::vector<tEventMark> held;
     if (!chunk.samples.empty()) {
         watch_.SampleTaken();
@@ -242,6 +312,8 @@ void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
     Tell([&chunk](tMeasurementListener& l) { l.ChunkDecoded(chunk); });
     TellChunkEvents(events, std::move(held));
     if (wasEmpty && !chunk.samples.empty()) NoteZeroRefs();
+    // The trigger is the record's first mark, at its t = 0.
+    if (armed && triggered_) PlaceMark({marks_.NextNumber(), 0.0, TriggerMarkLabel()});
 }
 
 // What the chunk's placing showed, after the chunk itself: the marks that waited for it, the
@@ -275,7 +347,10 @@ void tMeasurement::NoteZeroRefs() {
 
 // --- marks
 
-bool tMeasurement::CanMark() const { return IsMeasuring() || watch_.KeepsRecord(); }
+// While armed there is no record to mark yet.
+bool tMeasurement::CanMark() const {
+    return (IsMeasuring() && !IsArmed()) || watch_.KeepsRecord();
+}
 
 std::optional<int> tMeasurement::Mark(const QString& label, double host) {
     if (!CanMark()) return std::nullopt;

@@ -66,11 +66,23 @@ public:
     // --- the measurement
     // A new record on the connected ball; nothing without one, or while one runs.
     void Start();
+    // Streams without a record until the trigger's condition holds; the record then begins
+    // with the samples of the `preSeconds` before it and t = 0 at the line that met it, and
+    // ends by hand or after `durationSeconds`. With `rearm`, a Stop of a triggered record arms
+    // again. Nothing without a ball, while one runs or for settings that
+    // TriggerSettingsProblem refuses.
+    void Arm(const tTriggerSettings& trigger);
+    // Armed and waiting for the trigger.
+    bool IsArmed() const { return trigger_ && !triggered_ && IsMeasuring(); }
+    // The running record began on a trigger.
+    bool IsTriggered() const { return trigger_ && triggered_; }
+    // The trigger of the running (or last) stream, if it was armed.
+    const std::optional<tTriggerSettings>& Trigger() const { return trigger_; }
     // A paused measurement leaves the stream's chunks queued; the journal notes both steps.
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
     // Takes what the stream still holds onto the record, counts the lines and closes the
-    // journal with its stop line.
+    // journal with its stop line. A triggered record with re-arm on arms again.
     void Stop();
     // Ends a running measurement (or the kept record of a lost ball) for a signal (`name`, as
     // "SIGTERM"): every line received goes into the journal after an event that names the
@@ -137,6 +149,11 @@ private:
         QString entry;
     };
     int ApplyRange(bool acceleration, int index, const QString& entry);
+    void StartStream(const std::optional<tTriggerSettings>& trigger);
+    void EndRecord();
+    void WatchTrigger(tMeasuredChunk& chunk);
+    void CheckDuration();
+    void CutAtDuration(tMeasuredChunk& chunk);
     // An event of the link: the log's "LINK kind: detail" and the journal's event.
     void NoteLinkEvent(const QString& kind, const QString& detail);
     void NoteZeroRefs();
@@ -169,4 +186,8 @@ private:
     tAxisLimits accLimits_ = kStartAccLimits;
     tAxisLimits gyroLimits_ = kStartGyroLimits;
     tEventMarks marks_;
+    std::optional<tTriggerSettings> trigger_;
+    std::optional<tTriggerWatch> triggerWatch_;
+    bool triggered_ = false;
+    bool durationReached_ = false;
 };

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <bitset>
+#include <optional>
 
 #include "model/axis_limits.h"
 #include "model/channels.h"
 #include "model/event_marks.h"
 #include "model/host_clock.h"
 #include "model/sample_decoder.h"
+#include "model/trigger.h"
 
 // The counts of the link since Start.
 struct tLinkHealth {
@@ -36,6 +38,9 @@ struct tMeasurementStart {
     tRangeInUse acc;
     tRangeInUse gyro;
     std::bitset<kChannelCount> relative;  // channels read relative to their first sample
+    // Set when the stream is armed for a trigger: the record keeps only what the trigger will
+    // want until it fires (Triggered).
+    std::optional<tTriggerSettings> trigger;
 };
 
 // One chunk as the measurement hands it on: the decoder's result with its samples placed on the
@@ -80,6 +85,10 @@ public:
     // The samples of one chunk on the record's time axis. Its gap, restarts and the marks that
     // waited for it follow.
     virtual void ChunkDecoded(const tMeasuredChunk& /*chunk*/) {}
+    // The trigger fired at `at`, a time on the record's time base as it stood: from now on the
+    // record counts from there (the chunk that follows is placed so), its earlier times move by
+    // -at, and it keeps nothing from before -pre. Told before the chunk that holds the line.
+    virtual void Triggered(double /*at*/, const tTriggerSettings& /*trigger*/) {}
     // One step of the drain handed its chunks over: the moment to show them.
     virtual void ChunksDrained(const tLinkHealth& /*health*/) {}
     // The record goes on at `to` after the ball was away since `from` (record seconds).

@@ -12,13 +12,26 @@ class tRecordFiller : public tMeasurementListener {
 public:
     explicit tRecordFiller(tRecord& record) : record_(record) {}
 
+    // While armed for a trigger the record keeps the last kArmedSeconds (at least the trigger's
+    // own seconds), so that the live charts run as in a measurement and memory stays bounded.
+    static constexpr double kArmedSeconds = 60;
+
     void MeasurementStarted(const tMeasurementStart& start) override;
+    void Triggered(double at, const tTriggerSettings& trigger) override;
     void ChunkDecoded(const tMeasuredChunk& chunk) override;
+    void RecordEnded(bool bySignal) override;
     void GapPlaced(double from, double to) override;
     void RestartPlaced(double at) override;
     void MarkPlaced(const tEventMark& mark) override;
     void MarkLabelled(const tEventMark& mark) override;
 
 private:
+    void KeepFrom(double time);
+
     tRecord& record_;
+    bool armed_ = false;
+    double pre_ = 0;
+    // The record keeps nothing before this time (after a trigger: -pre).
+    double keepFrom_ = 0;
+    bool keepsFrom_ = false;
 };

@@ -24,6 +24,14 @@ double Radians(double degrees) { return degrees * kPi / 180.0; }
 }  // namespace
 
 double tMotion::At(double t) const {
+    if (kind == Spike) {
+        // Whole milliseconds, so that a line at a spike's time is in it however t was summed.
+        const long long ms = std::llround(t * 1000);
+        for (const double at : times)
+            if (ms >= std::llround(at * 1000) && ms < std::llround((at + kSpikeSeconds) * 1000))
+                return amplitude;
+        return 0;
+    }
     const double envelope = amplitude * (decay > 0 ? std::exp(-t / decay) : 1.0);
     return kind == Swing ? envelope * std::sin(2 * kPi * frequency * t) : envelope;
 }
@@ -96,7 +104,9 @@ void tBallModel::Step(double dt) {
 }
 
 double tBallModel::Swing() const {
-    return motion_.kind == tMotion::Swing ? motion_.At(MotionSeconds()) / kGravity : 0.0;
+    return motion_.kind == tMotion::Swing || motion_.kind == tMotion::Spike
+               ? motion_.At(MotionSeconds()) / kGravity
+               : 0.0;
 }
 
 double tBallModel::Spin() const {

@@ -3,17 +3,21 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 // A motion played on the ball held still in a rig, so that a check of the analysis knows the
 // truth: a damped swing of the acceleration along x, amplitude·e^(−t/decay)·sin(2π·frequency·t)
 // (m/s²), or a spin about z that dies away, amplitude·e^(−t/decay) (°/s). t counts the seconds
 // of the ball's clock from its first sample line, so that a recording catches the motion's
-// start. A decay of 0 never decays.
+// start. A decay of 0 never decays. A spike adds amplitude (m/s²) to the x acceleration for
+// kSpikeSeconds from each of its times, and nothing else: a drop's impact on a quiet stream.
 struct tMotion {
-    enum Kind { None, Swing, Spin } kind = None;
+    static constexpr double kSpikeSeconds = 0.03;
+    enum Kind { None, Swing, Spin, Spike } kind = None;
     double amplitude = 0;
     double frequency = 0;
     double decay = 0;
+    std::vector<double> times;  // of a spike, seconds from the first line
     double At(double t) const;
 };
 

@@ -60,14 +60,36 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// "swing:A,F,TAU" or "spin:A,TAU" (TAU 0: no decay); false for anything else.
+// "spike:A,T1,T2,...": at least one time, each finite and not below 0.
+bool ParseSpike(const char* text, tMotion& motion) {
+    if (std::strncmp(text, "spike:", 6) != 0) return false;
+    motion = {tMotion::Spike, 0, 0, 0, {}};
+    const char* at = text + 6;
+    for (int field = 0;; ++field) {
+        char* end = nullptr;
+        const double value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value) || (*end != ',' && *end != 0)) return false;
+        if (field == 0)
+            motion.amplitude = value;
+        else if (value >= 0)
+            motion.times.push_back(value);
+        else
+            return false;
+        if (*end == 0) break;
+        at = end + 1;
+    }
+    return !motion.times.empty();
+}
+
+// "swing:A,F,TAU" or "spin:A,TAU" (TAU 0: no decay) or a spike; false for anything else.
 bool ParseMotion(const char* text, tMotion& motion) {
     double a = 0, f = 0, tau = 0;
     char end = 0;
+    if (std::strncmp(text, "spike:", 6) == 0) return ParseSpike(text, motion);
     if (std::sscanf(text, "swing:%lf,%lf,%lf%c", &a, &f, &tau, &end) == 3 && f > 0 && tau >= 0)
-        motion = {tMotion::Swing, a, f, tau};
+        motion = {tMotion::Swing, a, f, tau, {}};
     else if (std::sscanf(text, "spin:%lf,%lf%c", &a, &tau, &end) == 2 && tau >= 0)
-        motion = {tMotion::Spin, a, 0, tau};
+        motion = {tMotion::Spin, a, 0, tau, {}};
     else
         return false;
     return std::isfinite(a) && std::isfinite(f) && std::isfinite(tau);
@@ -86,7 +108,8 @@ bool TakeValue(const std::string& name, const char* value, tBallOptions& o, std:
     }
     else if (name == "--motion") {
         if (!ParseMotion(value, o.motion))
-            *error = "--motion needs swing:AMPLITUDE,FREQUENCY,DECAY or spin:AMPLITUDE,DECAY";
+            *error = "--motion needs swing:AMPLITUDE,FREQUENCY,DECAY, spin:AMPLITUDE,DECAY or "
+                     "spike:AMPLITUDE,TIME[,TIME...]";
     } else if (name == "--speed") {
         char* end = nullptr;
         o.speed = std::strtod(value, &end);
@@ -175,6 +198,8 @@ Options:
                           A·e^(-t/TAU)·sin(2π·F·t) m/s², t the ball's clock in s
   --motion spin:A,TAU     the same, spinning about z at A·e^(-t/TAU) °/s
                           (TAU 0: no decay)
+  --motion spike:A,T1,... the same, still, with A m/s² added to the x acceleration for 30 ms
+                          from each time T (seconds from the first line): drops to trigger on
 
 Clock:
   --clock-offset MS       add MS to the ball's clock (its replies and its lines)

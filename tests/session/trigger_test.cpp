@@ -1,0 +1,151 @@
+// A measurement armed for a trigger, against ballsim's spikes: where the record begins, its time
+// base, its end, its journal read back, and a series of runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/record.h"
+#include "model/record_reader.h"
+#include "session/measured_ball.h"
+#include "session/record_filler.h"
+
+namespace {
+constexpr double kPeriod = 0.010;  // ballsim's line period
+constexpr double kSpike = 40;      // m/s² added to ax by a spike
+
+tTriggerSettings SpikeTrigger(double pre, double duration, bool rearm) {
+    tTriggerSettings trigger;
+    trigger.condition.channel = 0;
+    trigger.condition.level = 20;
+    trigger.preSeconds = pre;
+    trigger.durationSeconds = duration;
+    trigger.rearm = rearm;
+    return trigger;
+}
+
+// A triggered record as it must be: the kept seconds before t = 0 to within a line, t = 0 on
+// the spike's first line (the line before it quiet), the trigger as its first mark, and its end
+// on the last line of the duration.
+void ExpectTriggeredRecord(const tRecord& record, double pre, double duration) {
+    ASSERT_GT(record.Count(), 10);
+    EXPECT_GE(record.Time(0), -pre - 1e-6);
+    EXPECT_LT(record.Time(0), -pre + kPeriod + 1e-6);
+    const int zero = record.LowerBound(0);
+    ASSERT_LT(zero, record.Count());
+    EXPECT_EQ(record.Time(zero), 0.0);
+    EXPECT_GT(record.Value(0, zero), kSpike / 2);
+    if (zero > 0) {
+        EXPECT_LT(record.Value(0, zero - 1), 20);
+    }
+    const double last = record.Time(record.Count() - 1);
+    EXPECT_GT(last, duration - kPeriod - 1e-6);
+    EXPECT_LE(last, duration + kTriggerDurationSlack);
+    ASSERT_FALSE(record.EventMarks().IsEmpty());
+    const tEventMark first = record.EventMarks().All().front();
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(first.at, 0.0);
+    EXPECT_EQ(first.label, QStringLiteral("trigger"));
+}
+
+void ExpectSameRecord(const tRecord& read, const tRecord& live) {
+    ASSERT_EQ(read.Count(), live.Count());
+    for (int i = 0; i < live.Count(); ++i) {
+        ASSERT_EQ(read.Time(i), live.Time(i)) << i;
+        for (int k = 0; k < kChannelCount; ++k) ASSERT_EQ(read.Value(k, i), live.Value(k, i)) << i;
+    }
+}
+
+int CountWords(const QStringList& events, const QString& kind) {
+    int count = 0;
+    for (const QString& event : events) count += event.section(u' ', 0, 0) == kind;
+    return count;
+}
+}  // namespace
+
+TEST(Trigger, TheRecordBeginsAtTheSpikeWithTheSecondsBeforeItAndItsJournalReadsBackTheSame) {
+    Ball ball({QStringLiteral("--speed"), QStringLiteral("4"), QStringLiteral("--motion"),
+               QStringLiteral("spike:40,2.5")});
+    tRecord record;
+    tRecordFiller filler(record);
+    ball.session.AddListener(&filler);
+    ASSERT_TRUE(ball.Connect());
+
+    // Refused settings arm nothing.
+    tTriggerSettings wrong = SpikeTrigger(61, 0, false);
+    ball.session.Arm(wrong);
+    EXPECT_FALSE(ball.session.IsMeasuring());
+
+    const tTriggerSettings trigger = SpikeTrigger(0.5, 1.0, false);
+    ball.session.Arm(trigger);
+    ASSERT_TRUE(ball.session.IsArmed());
+    EXPECT_FALSE(ball.session.CanMark());
+    EXPECT_FALSE(ball.session.Mark().has_value());
+    // The stream runs while armed, and the record keeps only its end.
+    ASSERT_TRUE(ball.WaitForSamples(60));
+    EXPECT_TRUE(ball.session.IsArmed());
+    EXPECT_GT(record.Count(), 0);
+
+    // The duration ends it in the drain step that reaches it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ball.session.IsMeasuring(); }, 30000));
+    EXPECT_TRUE(ball.session.IsTriggered());
+    ExpectTriggeredRecord(record, 0.5, 1.0);
+    EXPECT_EQ(CountWords(ball.heard.events, QStringLiteral("arm")), 1);
+    EXPECT_TRUE(ball.heard.events.contains(QStringLiteral("arm ax>20 pre 0.5 s duration 1 s")));
+    EXPECT_EQ(CountWords(ball.heard.events, QStringLiteral("trigger")), 1);
+    EXPECT_TRUE(ball.heard.steps.contains(QStringLiteral("mark trigger")));
+
+    // The journal holds the whole armed stream, and reads back to the very record.
+    EXPECT_GT(ball.SampleLines().size(), record.Count());
+    tRecord read;
+    tRecordInfo info;
+    ASSERT_FALSE(ReadRecordFile(ball.JournalPath(), read, info));
+    EXPECT_TRUE(info.stopped);
+    ExpectSameRecord(read, record);
+    ASSERT_EQ(info.marks.Count(), 1);
+    EXPECT_EQ(info.marks.All().front().at, 0.0);
+    // Its clock points are on the triggered record's time base.
+    ASSERT_FALSE(info.clock.empty());
+    for (const tJournalClockPoint& point : info.clock) {
+        EXPECT_GE(point.device, record.Time(0));
+        EXPECT_LE(point.device, record.Time(record.Count() - 1));
+    }
+}
+
+TEST(Trigger, ReArmingMakesARunOfEachSpikeAndAStopWhileArmedKeepsTheLastSeconds) {
+    // In real time: stopping the ball's stream takes the driver a third of a second of it,
+    // and a spike in that time is missed, as with a real ball.
+    Ball ball({QStringLiteral("--motion"), QStringLiteral("spike:40,2,4.5,7")});
+    tRecord record;
+    tRecordFiller filler(record);
+    ball.session.AddListener(&filler);
+    ASSERT_TRUE(ball.Connect());
+    ball.session.Arm(SpikeTrigger(0.3, 0.8, true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return CountWords(ball.heard.events, QStringLiteral("trigger")) == 3 && ball.session.IsArmed(); },
+        60000)) << ball.heard.events.join(u'\n').toStdString();
+    const long long armedAt = ball.session.Samples();
+    ASSERT_TRUE(ball.WaitForSamples(armedAt + 40));
+    ball.session.Stop();
+    EXPECT_FALSE(ball.session.IsMeasuring());
+    // Stopped while armed: the window's record and its journal keep the trigger's seconds.
+    ASSERT_FALSE(record.IsEmpty());
+    EXPECT_LE(record.Time(record.Count() - 1) - record.Time(0), 0.3 + 1e-6);
+
+    const QStringList journals = ball.JournalPaths();
+    ASSERT_EQ(journals.size(), 4);
+    int triggered = 0;
+    for (const QString& path : journals) {
+        tRecord read;
+        tRecordInfo info;
+        ASSERT_FALSE(ReadRecordFile(path, read, info)) << path.toStdString();
+        EXPECT_TRUE(info.stopped);
+        if (info.marks.IsEmpty()) {
+            ExpectSameRecord(read, record);
+            continue;
+        }
+        ++triggered;
+        SCOPED_TRACE(path.toStdString());
+        ExpectTriggeredRecord(read, 0.3, 0.8);
+    }
+    EXPECT_EQ(triggered, 3);
+}
