@@ -117,6 +117,59 @@ TEST(Record, MovesSamplesAcrossBlockBoundariesAsAPlainVectorWould) {
         ASSERT_EQ(read[i], record.Value(4, kBlock - 10 + int(i))) << i;
 }
 
+// The front of a waiting stream goes, across blocks, and what is kept moves onto a new time base
+// with its marks, gaps and restarts, its extents read afresh.
+TEST(Record, DropsItsFrontAcrossBlocksAndShiftsEveryTimeItKeeps) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> raw(-40000, 40000);
+    tRecord record;
+    std::vector<Given> samples;
+    for (int i = 0; i < 2 * kBlock + 7; ++i) {
+        Given g{i * 0.5, {}};
+        for (float& r : g.raw) r = raw(rng);
+        Append(record, g);
+        samples.push_back(g);
+    }
+    EXPECT_FALSE(std::isnan(record.ValueRange(2, 0, record.Count()).first));
+    record.AddGap(10, 20);
+    record.AddGap(kBlock * 0.5 + 1, kBlock * 0.5 + 2);
+    record.AddRestart(5);
+    record.AddRestart(kBlock * 0.5 + 3);
+    record.EventMarks().Add(1, QStringLiteral("early"));
+    record.EventMarks().Add(kBlock * 0.5 + 4, QStringLiteral("late"));
+    const quint64 before = record.Version();
+
+    const int cut = kBlock - 3;  // the kept part straddles every block boundary anew
+    record.DropBefore(cut);
+    samples.erase(samples.begin(), samples.begin() + cut);
+    ExpectHolds(record, samples);
+    EXPECT_GT(record.Version(), before);
+    ASSERT_EQ(record.Gaps().size(), 1u);
+    ASSERT_EQ(record.Restarts().size(), 1u);
+    ASSERT_EQ(record.EventMarks().Count(), 1);
+    EXPECT_EQ(record.EventMarks().All().front().label, QStringLiteral("late"));
+    EXPECT_EQ(record.ValueRange(2, 0, record.Count()), ScannedRange(record, 2, 0, record.Count()));
+    // More goes on after a drop as before it.
+    Given next{samples.back().time + 0.5, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    Append(record, next);
+    samples.push_back(next);
+    ExpectHolds(record, samples);
+
+    const double origin = samples[100].time;
+    const quint64 shifted = record.Version();
+    record.ShiftTimes(-origin);
+    EXPECT_GT(record.Version(), shifted);
+    EXPECT_EQ(record.Time(100), 0.0);
+    EXPECT_EQ(record.Time(0), samples[0].time - origin);
+    EXPECT_EQ(record.LowerBound(0), 100);
+    EXPECT_EQ(record.Gaps().front().from, kBlock * 0.5 + 1 - origin);
+    EXPECT_EQ(record.Restarts().front(), kBlock * 0.5 + 3 - origin);
+    EXPECT_EQ(record.EventMarks().All().front().at, kBlock * 0.5 + 4 - origin);
+    record.DropBefore(record.Count());
+    EXPECT_TRUE(record.IsEmpty());
+    EXPECT_EQ(record.EventMarks().Count(), 0);
+}
+
 TEST(Record, FindsTheSameExtentsThroughItsSummariesAsByReadingEverySample) {
     std::mt19937 rng(11);
     std::normal_distribution<float> noise(0, 1000);
