@@ -3,44 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "app/log_file.h"
 #include "app/settings.h"
+#include "bench_ballsim.h"
 #include "device/device.h"
 #include "device/device_connector.h"
 #include "device/measure_thread.h"
 
 namespace {
-// ballsim lies in bin/ beside this program's bench/ folder, unless BALLSIM names it.
-QString BallsimProgram() {
-    const QString given = qEnvironmentVariable("BALLSIM");
-    if (!given.isEmpty()) return given;
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/ballsim"))
-        .absoluteFilePath();
-}
-
-struct Ballsim {
-    explicit Ballsim(const QStringList& arguments) {
-        process.start(BallsimProgram(), arguments);
-        QByteArray line;
-        while (process.waitForReadyRead(10000) && !line.contains('\n'))
-            line += process.readAllStandardOutput();
-        path = QString::fromLocal8Bit(line.left(line.indexOf('\n')));
-    }
-    ~Ballsim() {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    QProcess process;
-    QString path;
-};
-
-
 void BM_ConnectOneBallsimPort(benchmark::State& state) {
     Ballsim ball({});
     tSettings settings;  // default "Timeout", "CheckCount" and "CheckTimeout"

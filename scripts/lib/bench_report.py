@@ -251,6 +251,27 @@ def main():
     row("Derived channels of a 1-hour record computed anew (review)",
         "bench_derived RecomputeAnHour", "—", v, v and f"{num(v)} ms")
 
+    v = counter("trigger", "BM_TriggerDecision", "delay_ms_max")
+    same = counter("trigger", "BM_TriggerDecision", "same_drain_step")
+    count = counter("trigger", "BM_TriggerDecision", "triggers")
+    row("Trigger: from the arrival of the line that meets it to the record's start (8 spikes)",
+        "bench_trigger BM_TriggerDecision `delay_ms_max`, `same_drain_step`",
+        "≤ 100 ms, in the same drain step", v,
+        v is not None and f"max {num(v)} ms, median "
+        f"{num(counter('trigger', 'BM_TriggerDecision', 'delay_ms_median'))} ms; "
+        f"{num(same)} of {num(count)} in the line's own step",
+        lambda v: v <= 100 and same is not None and same == count)
+    v = counter("trigger", "BM_TriggerDecision", "pre_error_lines_max")
+    row("Trigger: samples kept before t = 0 against TriggerPreSeconds (0.5 s, 50 lines)",
+        "bench_trigger BM_TriggerDecision `pre_error_lines_max`", "±1 sample", v,
+        v is not None and f"off by at most {num(v)} lines", lambda v: v <= 1)
+    armed = counter("trigger", "BM_ArmedVsMeasuringCpu", "armed_cpu_percent")
+    measuring = counter("trigger", "BM_ArmedVsMeasuringCpu", "measuring_cpu_percent")
+    r = counter("trigger", "BM_ArmedVsMeasuringCpu", "armed_over_measuring")
+    row("CPU armed vs measuring (the process, 3 turns of 5 s each, medians)",
+        "bench_trigger BM_ArmedVsMeasuringCpu `armed_over_measuring`", "armed ≤ measuring", r,
+        r and f"{num(armed)} % vs {num(measuring)} %", lambda v: v <= 1.1, r and f"{num(r)} ×")
+
     plain, reset = ms("ui_record_append", "AppendRecord/0"), ms("ui_record_append", "AppendRecord/1000000")
     r = ratio(reset, plain)
     row("Appending 10 hours with a reset of the ball vs without",

@@ -42,6 +42,8 @@ const ActionRow kActions[] = {
     {340, "acFileSavePicture", "File", "Сохранить &графики как рисунок...",
      "Сохранить графики в файл PNG, SVG или PDF"},
     {343, "acFileReport", "File", "О&тчет...", "Записать отчет об измерении в файл PDF"},
+    {346, "acDeviceArm", "Device", "&Запуск по событию...",
+     "Ждать события и записать его вместе с тем, что было до него"},
 };
 
 struct TextRow {
@@ -62,6 +64,7 @@ const TextRow kSingleTexts[] = {
     {228, "acFileExit", "SecondaryShortCuts", "Alt+Ч"},
     {309, "acDeviceMark", "SecondaryShortCuts", "Alt+Ь"},
     {310, "acDeviceMarkLabel", "SecondaryShortCuts", "Alt+Д"},
+    {349, "acDeviceArm", "SecondaryShortCuts", "Alt+П"},
     {114, "miFile", "Caption", "&Файл"},
     {119, "lbMotor", "Caption", "Мощность: 0 ед."},
     {124, "lbTime", "Caption", ""},

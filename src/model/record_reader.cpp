@@ -165,14 +165,14 @@ public:
             // As the measurement placed it: on the ball's time less the trigger's, in float;
             // the lines of the trigger's chunk before it only as far as the record keeps them.
             const double placed = double(float(time - origin_));
-            if (placed < -pre_ || (duration_ > 0 && placed > duration_ + kTriggerDurationSlack))
+            if (placed < -pre_ - kTriggerTimeSlack || (duration_ > 0 && placed > duration_ + kTriggerTimeSlack))
                 ++dropped_;
             else
                 Deliver(placed, values, sink, info);
         } else if (armed_) {
             held_.push_back({time, {}});
             std::copy(std::begin(values), std::end(values), held_.back().values);
-            while (held_.front().time < time - pre_) {
+            while (held_.front().time < time - pre_ - kTriggerTimeSlack) {
                 held_.pop_front();
                 ++dropped_;
             }
@@ -184,7 +184,7 @@ public:
         if (!armed_ || fired_) return;
         fired_ = true;
         origin_ = at;
-        while (!held_.empty() && held_.front().time < at - pre_) {
+        while (!held_.empty() && held_.front().time < at - pre_ - kTriggerTimeSlack) {
             held_.pop_front();
             ++dropped_;
         }

@@ -71,6 +71,7 @@ tChunkResult tSampleDecoder::DecodeChunk(const char* bytes, int length, int reco
         tSample sample;
         const bool empty = recordCount + static_cast<int>(result.samples.size()) == 0;
         if (DecodeLine(line, size, empty, sample)) {
+            sample.lineEnd = static_cast<std::int32_t>(lineEnd + 2 - bytes);
             result.time = sample.time;
             result.battery = sample.battery;
             result.samples.push_back(sample);

@@ -16,6 +16,7 @@ struct tSample {
     float time = 0;                    // the ball's time in seconds; the record's once placed
     float deviceTime = 0;              // the ball's own time in seconds, kept when placed
     std::int32_t battery = 0;          // percent
+    std::int32_t lineEnd = 0;          // bytes of its chunk up to the end of its line
 };
 
 // What one received chunk gave.

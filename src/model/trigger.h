@@ -23,10 +23,10 @@ enum class tTriggerSource {
 constexpr double kTriggerGravity = 9.81;  // as the decoder counts one g
 constexpr double kTriggerPreMaxSeconds = 60;
 constexpr double kTriggerDurationMaxSeconds = 24 * 3600;
-// Record times are floats: the line that lies at the duration on the ball's millisecond clock
-// may come out a hair beyond it. Half a tick decides for it, in the measurement and the reader
-// alike.
-constexpr double kTriggerDurationSlack = 0.0005;
+// Record times are floats: the line that lies at the duration (or at -pre) on the ball's
+// millisecond clock may come out a hair beyond it. Half a tick decides for it, in the
+// measurement and the reader alike.
+constexpr double kTriggerTimeSlack = 0.0005;
 
 struct tTriggerCondition {
     tTriggerSource source = tTriggerSource::Channel;

@@ -251,9 +251,12 @@ QJsonObject BidsSidecar(const tBallExport& ball, tBallPass& pass, const tExportP
     o[QStringLiteral("ORNTChannelCount")] = 3;
     o[QStringLiteral("LATENCYChannelCount")] = plan.sharedTime ? 2 : 1;
     o[QStringLiteral("MotionChannelCount")] = plan.sharedTime ? 11 : 10;
-    QString timeBase = QStringLiteral(
-        "Channel t: seconds on the ball's own clock, as stamped in each line (record time of "
-        "the journal; it goes on after a restart or a gap of the ball).");
+    QString timeBase = ball.record > 0
+        ? QStringLiteral("Channel t: seconds on the ball's own clock from the trigger, the first line "
+                         "that met the recording's condition (negative before it; the record keeps "
+                         "the samples of a set time before the trigger).")
+        : QStringLiteral("Channel t: seconds on the ball's own clock, as stamped in each line (record "
+                         "time of the journal; it goes on after a restart or a gap of the ball).");
     if (plan.sharedTime)
         timeBase += QStringLiteral(
             " Channel t_host: seconds on the host's monotonic clock from the first sample of all "

@@ -13,6 +13,7 @@ struct tBallExport {
     QString port;
     QString journal;    // the journal's path
     QString base;       // window and data formats: the files' path without extension
+    int record = 0;     // 1-based number of a triggered record among the ball's; 0 without a trigger
     QString error;      // why this ball's export failed; "" when written
     QStringList written;
 };

@@ -24,6 +24,7 @@ const QStringList kValueOptions = {
     QStringLiteral("--port"),   QStringLiteral("--duration"), QStringLiteral("--lines"),
     QStringLiteral("--out"),    QStringLiteral("--name"),     QStringLiteral("--format"),
     QStringLiteral("--config"), QStringLiteral("--subject"),  QStringLiteral("--task"),
+    QStringLiteral("--trigger"), QStringLiteral("--pre"),
 };
 
 tRecordParse Fail(const QString& error) { return {tRecordParse::Error, error}; }
@@ -71,8 +72,49 @@ QString Take(const QString& name, const QString& value, tRecordOptions& o) {
     } else if (name == QLatin1String("--subject") || name == QLatin1String("--task")) {
         if (!IsLabel(value)) return name + QStringLiteral(" needs letters and digits only");
         (name == QLatin1String("--subject") ? o.subject : o.task) = value;
+    } else if (name == QLatin1String("--trigger")) {
+        QString error;
+        const std::optional<tTriggerCondition> condition = ParseTriggerExpression(value, &error);
+        if (!condition) return QStringLiteral("--trigger %1: %2").arg(Shown(value), error);
+        o.triggered = true;
+        o.trigger.condition = *condition;
+    } else if (name == QLatin1String("--pre")) {
+        // QString::toDouble reads a decimal point whatever the locale, as the expression does.
+        bool ok = false;
+        const double seconds = value.toDouble(&ok);
+        if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > kTriggerPreMaxSeconds)
+            return QStringLiteral("--pre needs a number of seconds from 0 to %1")
+                .arg(kTriggerPreMaxSeconds);
+        o.trigger.preSeconds = seconds;
+        o.preSet = true;
     }
     return QString();
+}
+
+// What the options say of the trigger once all are read; an error text, or "".
+QString CheckTrigger(tRecordOptions& o) {
+    if (!o.triggered) {
+        if (o.preSet) return QStringLiteral("--pre needs --trigger");
+        if (o.trigger.rearm) return QStringLiteral("--repeat needs --trigger");
+        return QString();
+    }
+    // Without a length each record would run until the recording ends, and never arm again.
+    if (o.trigger.rearm && o.duration <= 0)
+        return QStringLiteral("--repeat needs --duration, the length of each record");
+    if (o.duration > kTriggerDurationMaxSeconds)
+        return QStringLiteral("with --trigger, --duration is at most %1 s (a day)")
+            .arg(kTriggerDurationMaxSeconds);
+    o.trigger.durationSeconds = o.duration;
+    const tTriggerLevelRange range = TriggerLevelRange(o.trigger.condition);
+    const double level = o.trigger.condition.level;
+    if (level < range.min || level > range.max)
+        return QStringLiteral("--trigger: the ball reports %1 from %2 to %3 %4, not %5")
+            .arg(TriggerSourceName(o.trigger.condition), QString::number(range.min, 'f', 2),
+                 QString::number(range.max, 'f', 2), TriggerUnit(o.trigger.condition),
+                 QString::number(level, 'g', 10));
+    // Anything else the measurement would refuse to arm, in its own words.
+    const QString problem = TriggerSettingsProblem(o.trigger);
+    return problem.isEmpty() ? QString() : QStringLiteral("--trigger: ") + problem;
 }
 }  // namespace
 
@@ -89,9 +131,13 @@ tRecordParse ParseRecordOptions(const QStringList& arguments, tRecordOptions& o)
             if (hasValue) return Fail(QStringLiteral("--version takes no value"));
             return {tRecordParse::Version, QString()};
         }
-        if (name == QLatin1String("--all") || name == QLatin1String("--quiet")) {
+        if (name == QLatin1String("--all") || name == QLatin1String("--quiet") ||
+            name == QLatin1String("--repeat")) {
             if (hasValue) return Fail(Shown(name) + QStringLiteral(" takes no value"));
-            (name == QLatin1String("--all") ? o.all : o.quiet) = true;
+            bool& flag = name == QLatin1String("--all")     ? o.all
+                         : name == QLatin1String("--quiet") ? o.quiet
+                                                            : o.trigger.rearm;
+            flag = true;
             continue;
         }
         if (!kValueOptions.contains(name)) {
@@ -106,6 +152,8 @@ tRecordParse ParseRecordOptions(const QStringList& arguments, tRecordOptions& o)
         if (!error.isEmpty()) return Fail(error);
     }
     if (o.all && !o.ports.isEmpty()) return Fail(QStringLiteral("--all and --port exclude each other"));
+    const QString trigger = CheckTrigger(o);
+    if (!trigger.isEmpty()) return Fail(trigger);
     return {};
 }
 
@@ -116,7 +164,7 @@ QString RecordVersion() {
 QString RecordUsage() {
     return QStringLiteral(R"(Usage: mirelvane-record [OPTION]...
 Records the motion-sensor ball, or several at once, without a window: each ball's journal
-while it runs, each ball's export at the end.
+while it runs, each ball's export at the end. Or each ball's records on a trigger.
 
 Balls:
   --port PATH        record the ball on PATH (repeat for several balls)
@@ -128,6 +176,17 @@ End:
                      journal and its export have no size limit)
   --lines N          stop once every ball has sent N lines
                      (without them: until "stop", Ctrl+C, SIGTERM or SIGHUP)
+Trigger:
+  --trigger EXPR     arm every ball instead of starting it: its record begins when the
+                     condition holds, as az>15, "|a|>12.5", ax<-3 or "||a|-g|>2" (a channel
+                     ax ay az wx wy wz fx fy fz, or |a|, |w|, ||a|-g|; > or <; a number
+                     with a decimal point); t counts from that line, negative before it
+  --pre SECONDS      samples kept from before the trigger (default 0.5, at most 60)
+  --repeat           arm again after each record (needs --duration)
+                     With --trigger, --duration is each record's length from its trigger;
+                     without --repeat the recording ends once every ball's record has
+                     ended, with it only as above. Each record has its own export
+                     (NAME_rec1, NAME_rec2, ... with --repeat)
 Files:
   --out DIR          folder of the files (default: the current folder; made if missing)
   --name TEXT        base of the file names (default: the start time)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/trigger.h"
+
 // The command line of mirelvane-record.
 struct tRecordOptions {
     enum Format { Window, Data, Bids };
@@ -18,6 +20,12 @@ struct tRecordOptions {
     QString subject = QStringLiteral("01");         // --subject LABEL (BIDS)
     QString task = QStringLiteral("recording");     // --task LABEL (BIDS)
     bool quiet = false;    // --quiet: only events and errors
+    // --trigger EXPR: every ball is armed instead of started, with `trigger` as the balls take
+    // it: the condition, --pre (`preSet` when given), --duration (each record's length from its
+    // trigger; the recording's own length then has no timer) and --repeat (`rearm`).
+    bool triggered = false;
+    tTriggerSettings trigger;
+    bool preSet = false;
 };
 
 struct tRecordParse {

@@ -25,6 +25,7 @@
 #include "model/sensor_ranges.h"
 #include "net/mqtt_publisher.h"
 #include "record/record_export.h"
+#include "record/recorder_ball.h"
 #include "session/measurement.h"
 
 namespace {
@@ -67,67 +68,6 @@ QString Reason(const tPortFailure& f) {
     return f.detail.isEmpty() ? QStringLiteral("no ball") : f.detail;
 }
 }  // namespace
-
-// One ball: its settings, its measurement and what the recorder hears of it.
-struct tRecorder::tBall : tMeasurementListener {
-    tBall(tRecorder& r, int n, std::unique_ptr<tSettings> s, const QString& programPath)
-        : recorder(r),
-          number(n),
-          settings(std::move(s)),
-          session(settings.get(), programPath),
-          mqtt(std::make_unique<tMqttPublisher>(session, settings.get())) {
-        session.AddListener(this);
-    }
-    ~tBall() override { session.RemoveListener(this); }
-
-    QString Who() const { return QStringLiteral("ball %1 (%2)").arg(number).arg(port); }
-    void Tell(const QString& text) { recorder.Event(Who() + QStringLiteral(": ") + text); }
-
-    void JournalOpened(const QString& path) override {
-        journals.push_back(path);
-        Tell(QStringLiteral("journal %1").arg(path));
-    }
-    void JournalFailed(const QString& reason) override { recorder.JournalFailedFor(*this, reason); }
-    void BallLost(double at, bool watched) override {
-        lost = true;
-        Tell(QStringLiteral("lost at %1 s%2").arg(at, 0, 'f', 3)
-                 .arg(watched ? QStringLiteral("; waiting for it to come back") : QString()));
-        recorder.BallLostFor(*this);
-    }
-    void BallReturned(bool, const tBallInfo&) override {
-        lost = false;
-        Tell(QStringLiteral("back"));
-    }
-    void GapPlaced(double from, double to) override {
-        Tell(QStringLiteral("gap from %1 s to %2 s").arg(from, 0, 'f', 3).arg(to, 0, 'f', 3));
-    }
-    void RestartPlaced(double at) override {
-        Tell(QStringLiteral("the ball's clock restarted; record goes on at %1 s").arg(at, 0, 'f', 3));
-    }
-    void ChunksDrained(const tLinkHealth&) override { recorder.CheckEnd(); }
-    void MarkPlaced(const tEventMark& mark) override {
-        Tell(QStringLiteral("mark %1 at %2 s: %3").arg(mark.number).arg(mark.at, 0, 'f', 3).arg(mark.label));
-    }
-
-    QString State() const {
-        if (session.IsMeasuring()) return session.IsPaused() ? QStringLiteral("paused") : QStringLiteral("recording");
-        if (session.IsWatchingForBall()) return QStringLiteral("lost, waiting");
-        return lost ? QStringLiteral("lost") : QStringLiteral("stopped");
-    }
-
-    tRecorder& recorder;
-    int number;
-    QString port;
-    std::unique_ptr<tSettings> settings;
-    tMeasurement session;
-    // The live samples to the lab's broker, when the settings name one; it goes before the
-    // measurement it listens to.
-    std::unique_ptr<tMqttPublisher> mqtt;
-    // Every journal of the run, in order: each one is exported.
-    std::vector<QString> journals;
-    bool lost = false;
-    bool lostAtEnd = false;
-};
 
 tRecorder::tRecorder(const tRecordOptions& options, const QString& programPath)
     : options_(options), programPath_(programPath) {
@@ -333,14 +273,23 @@ void tRecorder::Start() {
         if (InputIsBackgroundTerminal()) WaitForForeground();
     }
     for (auto& ball : balls_) {
-        ball->session.Start();
+        if (options_.triggered) ball->session.Arm(options_.trigger);
+        else ball->session.Start();
         if (finished_) return;
     }
     clock_.start();
     statusLines_ = !options_.quiet && ::isatty(STDOUT_FILENO);
     if (statusLines_) status_.start();
-    if (options_.duration > 0) duration_.start(int(options_.duration * 1000));
-    Event(QStringLiteral("recording %1 ball%2").arg(balls_.size()).arg(balls_.size() == 1 ? "" : "s"));
+    // A trigger's duration is each record's, and the measurement ends the record itself.
+    if (options_.duration > 0 && !options_.triggered)
+        duration_.start(int(options_.duration * 1000));
+    const QString trigger = options_.triggered
+                                ? QStringLiteral(" on the trigger %1")
+                                      .arg(TriggerExpression(options_.trigger.condition))
+                                : QString();
+    Event(QStringLiteral("recording %1 ball%2%3")
+              .arg(balls_.size())
+              .arg(balls_.size() == 1 ? "" : "s", trigger));
 }
 
 void tRecorder::WaitForForeground() {
@@ -422,7 +371,7 @@ void tRecorder::PrintStatus() {
 void tRecorder::CheckEnd() {
     if (finished_ || options_.lines <= 0) return;
     for (const auto& ball : balls_)
-        if (!ball->lost && ball->session.Samples() < options_.lines) return;
+        if (!ball->lost && ball->Lines() < options_.lines) return;
     Finish(QStringLiteral("%1 lines recorded").arg(options_.lines));
 }
 
@@ -431,6 +380,19 @@ void tRecorder::BallLostFor(tBall&) {
     for (const auto& ball : balls_)
         if (ball->session.IsMeasuring() || ball->session.IsWatchingForBall()) return;
     QTimer::singleShot(0, this, [this] { Finish(QStringLiteral("no ball left")); });
+}
+
+void tRecorder::RecordEndedFor(tBall&) {
+    // With --repeat the balls arm again; without it the recording ends with the last record.
+    if (finished_ || !options_.triggered || options_.trigger.rearm) return;
+    for (const auto& ball : balls_) {
+        if (ball->session.IsMeasuring() || ball->session.IsWatchingForBall()) return;
+        if (ball->records == 0 && !ball->lost) return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        Finish(balls_.size() == 1 ? QStringLiteral("the record has ended")
+                                  : QStringLiteral("every ball's record has ended"));
+    });
 }
 
 void tRecorder::JournalFailedFor(tBall& ball, const QString& reason) {
@@ -448,7 +410,8 @@ void tRecorder::Finish(const QString& why, const QString& signal) {
         tMeasurement& s = ball->session;
         if (s.IsMeasuring()) {
             if (!signal.isEmpty()) s.JournalEvent(QStringLiteral("signal"), signal);
-            s.Stop();
+            // Stop would arm a triggered record again; Disconnect below ends it for good.
+            if (!s.IsTriggered()) s.Stop();
         } else if (ball->lost) {
             ball->lostAtEnd = true;
         }
@@ -457,53 +420,6 @@ void tRecorder::Finish(const QString& why, const QString& signal) {
     if (statusLines_) PrintStatus();
     Event(why);
     if (loop_) loop_->quit();
-}
-
-int tRecorder::WriteFiles() {
-    const bool several = balls_.size() > 1;
-    QString common = options_.name;
-    std::vector<tBallExport> exports;
-    for (const auto& ball : balls_) {
-        for (const QString& journal : ball->journals) {
-            if (common.isEmpty()) common = QFileInfo(journal).completeBaseName();
-            tBallExport e;
-            e.number = ball->number;
-            e.port = ball->port;
-            e.journal = journal;
-            exports.push_back(e);
-        }
-    }
-    const QStringList suffixes = {QString::fromLatin1(kJournalExtension), QStringLiteral(".csv"),
-                                  QStringLiteral(".tsv"), QStringLiteral("_events.tsv"),
-                                  QStringLiteral("-events.csv")};
-    for (tBallExport& e : exports) {
-        const QString own = QFileInfo(e.journal).absolutePath() + u'/' + QFileInfo(e.journal).completeBaseName();
-        const QString wanted = QFileInfo(e.journal).absolutePath() + u'/' + common +
-                               (several ? QStringLiteral("_ball%1").arg(e.number) : QString());
-        // The journal takes the files' name, unless it has it already or another file has.
-        e.base = own == wanted ? own : FreeBase(wanted, suffixes);
-        const QString renamed = e.base + QLatin1String(kJournalExtension);
-        if (renamed != e.journal) {
-            if (QFile::rename(e.journal, renamed)) e.journal = renamed;
-            else e.base = own;
-        }
-    }
-    tExportPlan plan;
-    plan.format = options_.format;
-    plan.out = out_;
-    plan.subject = options_.subject;
-    plan.task = options_.task;
-    plan.sharedTime = several;
-    double sharedStart = 0;
-    const bool ok = ExportRecording(plan, exports, &sharedStart);
-    if (several)
-        Event(QStringLiteral("t_host 0 is %1 s on the host's monotonic clock").arg(sharedStart, 0, 'f', 6));
-    for (const tBallExport& e : exports) {
-        Event(QStringLiteral("ball %1 (%2): journal %3").arg(e.number).arg(e.port, e.journal));
-        for (const QString& file : e.written) Event(QStringLiteral("ball %1 (%2): wrote %3").arg(e.number).arg(e.port, file));
-        if (!e.error.isEmpty()) Error(QStringLiteral("ball %1 (%2): %3").arg(e.number).arg(e.port, e.error));
-    }
-    return ok ? kExitDone : kExitFileFailed;
 }
 
 int tRecorder::Run() {

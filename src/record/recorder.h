@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record/command_reader.h"
+#include "record/record_export.h"
 #include "record/record_options.h"
 
 class QEventLoop;
@@ -18,7 +19,8 @@ class tTerminationSignals;
 // The recorder of mirelvane-record: connects the balls, runs one headless measurement for each
 // with itself as a listener, takes commands from standard input and the end from a limit, a
 // command or a signal, and writes the exports from the journals at the end. Nothing of the
-// record stays in memory: the journals hold it.
+// record stays in memory: the journals hold it. With a trigger the balls are armed instead,
+// each on its own; every triggered record has a journal of its own and so an export.
 class tRecorder : public QObject {
 public:
     tRecorder(const tRecordOptions& options, const QString& programPath);
@@ -51,8 +53,11 @@ private:
     void PrintStatus();
     void CheckEnd();
     void BallLostFor(tBall& ball);
+    void RecordEndedFor(tBall& ball);
     void JournalFailedFor(tBall& ball, const QString& reason);
     int WriteFiles();
+    std::vector<tBallExport> PlanExports();
+    bool Export(const tExportPlan& plan, std::vector<tBallExport>& exports);
 
     tRecordOptions options_;
     QString programPath_;

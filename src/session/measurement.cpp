@@ -134,6 +134,13 @@ void tMeasurement::Arm(const tTriggerSettings& trigger) {
 }
 
 void tMeasurement::StartStream(const std::optional<tTriggerSettings>& trigger) {
+    BeginRecord(trigger);
+    Device()->StartMeasure();
+    drain_.start();
+}
+
+// A new record: its time base, its counts and marks, and the listeners made ready for it.
+void tMeasurement::BeginRecord(std::optional<tTriggerSettings> trigger) {
     trigger_ = trigger;
     triggered_ = false;
     durationReached_ = false;
@@ -158,8 +165,6 @@ void tMeasurement::StartStream(const std::optional<tTriggerSettings>& trigger) {
         LogFile->Write("TRIGGER ARMED " + detail);
         JournalEvent(QStringLiteral("arm"), QString::fromUtf8(detail));
     }
-    Device()->StartMeasure();
-    drain_.start();
 }
 
 void tMeasurement::ResetTimeBase() {
@@ -182,24 +187,42 @@ void tMeasurement::TakeRest() {
     tPacketQueue rest;
     Device()->TakePackets(rest);
     Device()->StopMeasure(&rest);
+    // The stream ends here: a record that reaches its duration in it does not arm again.
+    ending_ = true;
     for (const tPacket& packet : rest) {
         if (packet.Data()) DecodeChunk(packet.Data(), packet.Length(), packet.arrival);
     }
+    ending_ = false;
 }
 
 void tMeasurement::EndStream() {
     drain_.stop();
     if (Device()) {
         TakeRest();
-        NoteLinkEvent(QStringLiteral("lines"),
-                      QStringLiteral("%1 lost, %2 damaged").arg(clock_.LostLines()).arg(damagedLines_));
+        NoteLines();
     }
 }
 
+void tMeasurement::NoteLines() {
+    NoteLinkEvent(QStringLiteral("lines"),
+                  QStringLiteral("%1 lost, %2 damaged").arg(clock_.LostLines()).arg(damagedLines_));
+}
+
 void tMeasurement::Stop() {
-    const bool rearm = IsTriggered() && trigger_->rearm;
-    EndRecord();
-    if (rearm && IsConnected()) Arm(*trigger_);
+    if (IsTriggered() && trigger_->rearm && IsMeasuring())
+        Rearm();
+    else
+        EndRecord();
+}
+
+// A triggered record ends and the next arming begins on the running stream: stopping and
+// starting the ball's stream would leave a third of a second unwatched between the runs.
+void tMeasurement::Rearm() {
+    NoteLines();
+    const tStreamEnd end{false, Health()};
+    Tell([&end](tMeasurementListener& l) { l.MeasurementStopped(end); });
+    Tell([](tMeasurementListener& l) { l.RecordEnded(false); });
+    BeginRecord(trigger_);
 }
 
 void tMeasurement::EndRecord() {
@@ -238,27 +261,24 @@ void tMeasurement::Drain() {
     }
     const tLinkHealth health = Health();
     Tell([&health](tMeasurementListener& l) { l.ChunksDrained(health); });
-    CheckDuration();
+    // Without re-arming, the stream stops after the step has been shown.
+    if (durationReached_ && IsMeasuring()) EndRecord();
 }
 
-// A triggered record with a duration stops at the first drain step that reaches it.
-void tMeasurement::CheckDuration() {
-    if (!IsTriggered() || trigger_->durationSeconds <= 0 || !IsMeasuring()) return;
-    if (durationReached_) Stop();
-}
-
-// A triggered record ends at its duration: the lines past it, read in the same step, stay in
-// the journal only.
-void tMeasurement::CutAtDuration(tMeasuredChunk& chunk) {
-    if (!IsTriggered() || trigger_->durationSeconds <= 0 || chunk.samples.empty()) return;
+// A triggered record ends at its duration. Returns the bytes of the chunk that belong to it: the
+// lines past it go to the next arming when the trigger re-arms, else to the journal only.
+int tMeasurement::CutAtDuration(tMeasuredChunk& chunk) {
+    if (!IsTriggered() || trigger_->durationSeconds <= 0 || chunk.samples.empty()) return chunk.length;
     const double duration = trigger_->durationSeconds;
-    if (chunk.samples.back().time < duration - kTriggerDurationSlack) return;
+    if (chunk.samples.back().time < duration - kTriggerTimeSlack) return chunk.length;
     durationReached_ = true;
     const auto past = std::find_if(chunk.samples.begin(), chunk.samples.end(), [duration](const tSample& s) {
-        return s.time > duration + kTriggerDurationSlack;
+        return s.time > duration + kTriggerTimeSlack;
     });
+    const int kept = past == chunk.samples.begin() ? 0 : (past - 1)->lineEnd;
     chunk.samples.erase(past, chunk.samples.end());
     if (!chunk.samples.empty() && chunk.time > 0) chunk.time = chunk.samples.back().time;
+    return kept;
 }
 
 // Looks for the trigger's line among a chunk's decoded samples, before they are placed: from
@@ -292,7 +312,9 @@ void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
     WatchTrigger(chunk);
     // The record's times rise whatever the ball's clock does, so every sample is appended.
     const tClockEvents events = clock_.PlaceChunk(chunk);
-    CutAtDuration(chunk);
+    const int kept = CutAtDuration(chunk);
+    const bool rearm = durationReached_ && trigger_->rearm && !ending_;
+    if (rearm) chunk.length = kept;
     std::vector<tEventMark> held;
     if (!chunk.samples.empty()) {
         watch_.SampleTaken();
@@ -314,6 +336,11 @@ void tMeasurement::DecodeChunk(const char* bytes, int length, double arrival) {
     if (wasEmpty && !chunk.samples.empty()) NoteZeroRefs();
     // The trigger is the record's first mark, at its t = 0.
     if (armed && triggered_) PlaceMark({marks_.NextNumber(), 0.0, TriggerMarkLabel()});
+    if (rearm) {
+        // The next arming begins with the lines after the record's end.
+        Rearm();
+        if (kept < length) DecodeChunk(bytes + kept, length - kept, chunk.arrival);
+    }
 }
 
 // What the chunk's placing showed, after the chunk itself: the marks that waited for it, the

@@ -82,7 +82,8 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
     // Takes what the stream still holds onto the record, counts the lines and closes the
-    // journal with its stop line. A triggered record with re-arm on arms again.
+    // journal with its stop line. A triggered record with re-arm on ends, and the next arming
+    // begins on the running stream.
     void Stop();
     // Ends a running measurement (or the kept record of a lost ball) for a signal (`name`, as
     // "SIGTERM"): every line received goes into the journal after an event that names the
@@ -152,8 +153,10 @@ private:
     void StartStream(const std::optional<tTriggerSettings>& trigger);
     void EndRecord();
     void WatchTrigger(tMeasuredChunk& chunk);
-    void CheckDuration();
-    void CutAtDuration(tMeasuredChunk& chunk);
+    void BeginRecord(std::optional<tTriggerSettings> trigger);
+    void Rearm();
+    void NoteLines();
+    int CutAtDuration(tMeasuredChunk& chunk);
     // An event of the link: the log's "LINK kind: detail" and the journal's event.
     void NoteLinkEvent(const QString& kind, const QString& detail);
     void NoteZeroRefs();
@@ -190,4 +193,5 @@ private:
     std::optional<tTriggerWatch> triggerWatch_;
     bool triggered_ = false;
     bool durationReached_ = false;
+    bool ending_ = false;  // the rest of a stream that ends is being taken
 };

@@ -20,9 +20,9 @@ void tRecordFiller::MeasurementStarted(const tMeasurementStart& start) {
 void tRecordFiller::Triggered(double at, const tTriggerSettings& trigger) {
     armed_ = false;
     pre_ = trigger.preSeconds;
-    record_.DropBefore(record_.LowerBound(at - pre_));
+    record_.DropBefore(record_.LowerBound(at - pre_ - kTriggerTimeSlack));
     record_.ShiftTimes(-at);
-    keepFrom_ = -pre_;
+    keepFrom_ = -pre_ - kTriggerTimeSlack;
     keepsFrom_ = true;
 }
 
@@ -42,7 +42,7 @@ void tRecordFiller::ChunkDecoded(const tMeasuredChunk& chunk) {
 // A stream stopped before its trigger keeps the seconds the trigger would have kept, as its
 // journal reads back.
 void tRecordFiller::RecordEnded(bool) {
-    if (armed_ && !record_.IsEmpty()) KeepFrom(record_.Time(record_.Count() - 1) - pre_);
+    if (armed_ && !record_.IsEmpty()) KeepFrom(record_.Time(record_.Count() - 1) - pre_ - kTriggerTimeSlack);
     armed_ = false;
 }
 

@@ -35,6 +35,7 @@
 #include "ui/link_status.h"
 #include "ui/network_part.h"
 #include "ui/runs_part.h"
+#include "ui/trigger_part.h"
 
 TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* languages)
     : QMainWindow(parent),
@@ -68,6 +69,7 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
     // The link's notice over the charts.
     linkStatus_->PlaceNotice(qobject_cast<QBoxLayout*>(centralWidget()->layout()));
     CreateEventMarks();
+    CreateTriggerPart();
     CreateRuns();
 
     setWindowTitle(QStringLiteral("Mirelvane"));
@@ -97,6 +99,7 @@ TfmMain::~TfmMain() {
     if (IsMeasuring()) StopMeasurement();
     DisconnectDevice();
     session_->RemoveListener(this);
+    session_->RemoveListener(trigger_);
     session_->RemoveListener(marksPanel_);
     session_->RemoveListener(linkStatus_);
     session_->RemoveListener(devicePanel_);

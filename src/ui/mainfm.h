@@ -52,6 +52,7 @@ class TRunsPart;
 class TRunsPanel;
 class TRunsOverlay;
 class TSaveDialog;
+class TTriggerPart;
 class QCheckBox;
 struct tRecordInfo;
 
@@ -60,8 +61,8 @@ struct tRecordInfo;
 // mainfm_layout.cpp (pages, right panel, the parts' places, timers), mainfm_parts.cpp (the live
 // view and the review wired to the actions), mainfm_session.cpp (connect, start, pause, stop,
 // drain), mainfm_update.cpp (the enabling rules), mainfm_readings.cpp (relative readings, the
-// axes of the ball's ranges), mainfm_open.cpp (opening and restoring a record) and
-// mainfm_language.cpp (the interface language).
+// axes of the ball's ranges), mainfm_open.cpp (opening and restoring a record),
+// mainfm_language.cpp (the interface language) and mainfm_trigger.cpp (the start on an event).
 //
 // The measurement is a tMeasurement of the window's own, and the record on show a tRecord that
 // a tRecordFiller keeps while measuring. The parts are classes of their own that listen to the
@@ -103,6 +104,8 @@ public:
     TAnalysisPart& Analysis() const { return *analysis_; }
     // The runs of the window: every measurement and every opened record (mainfm_runs.cpp).
     TRunsPart& Runs() const { return *runs_; }
+    // The start on an event: the arm action, its dialog and status (mainfm_trigger.cpp).
+    TTriggerPart& TriggerPart() const { return *trigger_; }
     // The four charts in the order the session steps visit them.
     QVector<TChart*> Charts() const;
     // Status panel 0..4 of the status bar (TLinkStatus), as the frame hands it to its parts.
@@ -187,6 +190,7 @@ private:
     QAction* acDeviceStart = nullptr;
     QAction* acDevicePause = nullptr;
     QAction* acDeviceStop = nullptr;
+    QAction* acDeviceArm = nullptr;
     QAction* acDeviceCalibrate = nullptr;
     QAction* acDeviceAccCalibrate = nullptr;
     QAction* acDeviceSettings = nullptr;
@@ -286,6 +290,7 @@ private:
     // The parts of the window (mainfm_layout.cpp): the event marks, the sending over MQTT.
     void CreateEventMarks();
     void CreateNetwork();
+    void CreateTriggerPart();
     void RetranslateParts();
     // Ends the watch for a lost ball and lets its record go; false when none ran.
     bool CancelBallWatch();
@@ -315,6 +320,7 @@ private:
     // tangent of the span.
     TDerivedPart* derivedPart_ = nullptr;
     TAnalysisPart* analysis_ = nullptr;
+    TTriggerPart* trigger_ = nullptr;
     // The row under the charts, for the statistics table and the orientation view.
     QHBoxLayout* strip_ = nullptr;
     // The record of a lost ball stays open to review until the next connect or disconnect.

@@ -30,6 +30,7 @@
 #include "ui/live_view.h"
 #include "ui/mainfm.h"
 #include "ui/review_part.h"
+#include "ui/trigger_part.h"
 #include "ui/network_part.h"
 #include "ui/qt_translation.h"
 #include "ui/value_list_editor.h"
@@ -132,6 +133,7 @@ void TfmMain::RetranslateParts() {
     if (marksPanel_) marksPanel_->Retranslate();
     if (linkStatus_) linkStatus_->Retranslate();
     if (network_) network_->Retranslate();
+    if (trigger_) trigger_->Retranslate();
     RetranslateRuns();
 }
 

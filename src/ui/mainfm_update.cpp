@@ -11,6 +11,7 @@
 #include "ui/event_marks_panel.h"
 #include "ui/mainfm.h"
 #include "ui/review_part.h"
+#include "ui/trigger_part.h"
 #include "ui/value_list_editor.h"
 
 void TfmMain::UpdateActions() {
@@ -18,6 +19,7 @@ void TfmMain::UpdateActions() {
     if (review_) review_->UpdateActions();
     if (marksPanel_) marksPanel_->UpdateActions();
     if (devicePanel_) devicePanel_->UpdateActions();
+    if (trigger_) trigger_->acDeviceArmUpdate();
 }
 
 void TfmMain::acDeviceConnectUpdate() {
@@ -32,7 +34,12 @@ void TfmMain::acDeviceStartUpdate() {
     acDeviceStart->setEnabled(idle);
 }
 
-void TfmMain::acDevicePauseUpdate() { acDevicePause->setEnabled(IsMeasuring()); }
+// Nothing is recorded while armed, so there is nothing to pause; a pause that was on when the
+// stream armed can still be lifted, or the trigger would never be looked for.
+void TfmMain::acDevicePauseUpdate() {
+    acDevicePause->setEnabled(IsMeasuring() &&
+                              (!session_->IsArmed() || session_->IsPaused()));
+}
 
 void TfmMain::acDeviceStopUpdate() { acDeviceStop->setEnabled(IsMeasuring()); }
 

@@ -28,8 +28,8 @@ tTriggerSettings SpikeTrigger(double pre, double duration, bool rearm) {
 // on the last line of the duration.
 void ExpectTriggeredRecord(const tRecord& record, double pre, double duration) {
     ASSERT_GT(record.Count(), 10);
-    EXPECT_GE(record.Time(0), -pre - 1e-6);
-    EXPECT_LT(record.Time(0), -pre + kPeriod + 1e-6);
+    EXPECT_GE(record.Time(0), -pre - kTriggerTimeSlack);
+    EXPECT_LT(record.Time(0), -pre + kPeriod);
     const int zero = record.LowerBound(0);
     ASSERT_LT(zero, record.Count());
     EXPECT_EQ(record.Time(zero), 0.0);
@@ -39,7 +39,7 @@ void ExpectTriggeredRecord(const tRecord& record, double pre, double duration) {
     }
     const double last = record.Time(record.Count() - 1);
     EXPECT_GT(last, duration - kPeriod - 1e-6);
-    EXPECT_LE(last, duration + kTriggerDurationSlack);
+    EXPECT_LE(last, duration + kTriggerTimeSlack);
     ASSERT_FALSE(record.EventMarks().IsEmpty());
     const tEventMark first = record.EventMarks().All().front();
     EXPECT_EQ(first.number, 1);
@@ -112,14 +112,15 @@ TEST(Trigger, TheRecordBeginsAtTheSpikeWithTheSecondsBeforeItAndItsJournalReadsB
 }
 
 TEST(Trigger, ReArmingMakesARunOfEachSpikeAndAStopWhileArmedKeepsTheLastSeconds) {
-    // In real time: stopping the ball's stream takes the driver a third of a second of it,
-    // and a spike in that time is missed, as with a real ball.
-    Ball ball({QStringLiteral("--motion"), QStringLiteral("spike:40,2,4.5,7")});
+    // Spikes a second apart, four times faster than real time: the next arming waits on the
+    // running stream from the end of a record on.
+    Ball ball({QStringLiteral("--speed"), QStringLiteral("4"), QStringLiteral("--motion"),
+               QStringLiteral("spike:40,2,3,4")});
     tRecord record;
     tRecordFiller filler(record);
     ball.session.AddListener(&filler);
     ASSERT_TRUE(ball.Connect());
-    ball.session.Arm(SpikeTrigger(0.3, 0.8, true));
+    ball.session.Arm(SpikeTrigger(0.3, 0.5, true));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountWords(ball.heard.events, QStringLiteral("trigger")) == 3 && ball.session.IsArmed(); },
         60000)) << ball.heard.events.join(u'\n').toStdString();
@@ -129,7 +130,7 @@ TEST(Trigger, ReArmingMakesARunOfEachSpikeAndAStopWhileArmedKeepsTheLastSeconds)
     EXPECT_FALSE(ball.session.IsMeasuring());
     // Stopped while armed: the window's record and its journal keep the trigger's seconds.
     ASSERT_FALSE(record.IsEmpty());
-    EXPECT_LE(record.Time(record.Count() - 1) - record.Time(0), 0.3 + 1e-6);
+    EXPECT_LE(record.Time(record.Count() - 1) - record.Time(0), 0.3 + kTriggerTimeSlack);
 
     const QStringList journals = ball.JournalPaths();
     ASSERT_EQ(journals.size(), 4);
@@ -145,7 +146,7 @@ TEST(Trigger, ReArmingMakesARunOfEachSpikeAndAStopWhileArmedKeepsTheLastSeconds)
         }
         ++triggered;
         SCOPED_TRACE(path.toStdString());
-        ExpectTriggeredRecord(read, 0.3, 0.8);
+        ExpectTriggeredRecord(read, 0.3, 0.5);
     }
     EXPECT_EQ(triggered, 3);
 }
