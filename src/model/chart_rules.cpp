@@ -1,5 +1,6 @@
 #include "model/chart_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/format_settings.h"
@@ -56,7 +57,14 @@ tTimeRange TimeWindowAfterShowAll(const tRecordView& record, const tTimeRange& w
     const double width = window.Width();
     if (count <= 0 || !(width > 0)) return window;
     const double k = std::trunc(record.Time(count - 1) / width);
-    if (!(k > 0)) return window;
+    if (!(k > 0)) {
+        // A record that runs from before the window into it (the seconds kept before a
+        // trigger) is shown from its start, as far as a window reaches back from its end.
+        const double first = record.Time(0), last = record.Time(count - 1);
+        if (!(first < window.lower && last >= window.lower)) return window;
+        const double from = std::max(first, last - width);
+        return {from, from + width};
+    }
     return {k * width, (k + 0.5) * width};
 }
 

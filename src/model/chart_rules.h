@@ -40,7 +40,8 @@ tAxisChange ScrollTimeAxis(const tTimeRange& axis, double time, bool showAll,
 
 // The fixed time window when show-all is switched off: the default window, or, when the last
 // sample lies at k·W or later for some k > 0, half a window from the largest such k·W
-// (last sample at 45 s: 30..45 s).
+// (last sample at 45 s: 30..45 s). A short record that runs from before the window's start into
+// it is shown from its first sample, or a window back from its last.
 tTimeRange TimeWindowAfterShowAll(const tRecordView& record,
                                   const tTimeRange& window = kTimeWindow);
 

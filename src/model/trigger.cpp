@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/format_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
-#include "model/sensor_ranges.h"
 
 namespace {
 
@@ -16,9 +16,6 @@ constexpr char kAccMagnitudeName[] = "|a|";
 constexpr char kGyroMagnitudeName[] = "|w|";
 constexpr char kDepartureName[] = "||a|-g|";
 
-// The widest ranges the ball offers, as the decoder scales them.
-double WidestAcc() { return kAccRanges[0].value * kTriggerGravity; }
-double WidestGyro() { return kGyroRanges[0].value; }
 constexpr double kWidestAngle = 360;
 
 double Magnitude(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
@@ -46,6 +43,11 @@ QByteArray Exact(double value) {
 }
 
 QString Text(const char* name) { return LangConst(QLatin1String(name)); }
+
+// A bound as the user reads it: two decimals with the user's separator.
+QString Shown(double value) {
+    return QString::number(value, 'f', 2).replace(u'.', FormatSettings().DecimalSeparator);
+}
 
 }  // namespace
 
@@ -171,33 +173,42 @@ QString TriggerUnit(const tTriggerCondition& condition) {
     return QString();
 }
 
-tTriggerLevelRange TriggerLevelRange(const tTriggerCondition& condition) {
+QString TriggerUnitShown(const tTriggerCondition& condition) {
+    const bool acc = condition.source == tTriggerSource::AccMagnitude ||
+                     condition.source == tTriggerSource::GravityDeparture ||
+                     (condition.source == tTriggerSource::Channel && condition.channel < 3);
+    const bool rate = condition.source == tTriggerSource::GyroMagnitude ||
+                      (condition.source == tTriggerSource::Channel && condition.channel < 6);
+    return Text(acc ? "LC_UNIT_ACC" : rate ? "LC_UNIT_RATE" : "LC_UNIT_ANGLE");
+}
+
+tTriggerLevelRange TriggerLevelRange(const tTriggerCondition& condition, const tTriggerReach& reach) {
     const double root3 = std::sqrt(3.0);
     switch (condition.source) {
         case tTriggerSource::Channel: {
-            const double widest = condition.channel < 3   ? WidestAcc()
-                                  : condition.channel < 6 ? WidestGyro()
+            const double widest = condition.channel < 3   ? reach.acc
+                                  : condition.channel < 6 ? reach.gyro
                                                           : kWidestAngle;
             return {-widest, widest};
         }
         case tTriggerSource::AccMagnitude:
-            return {0, root3 * WidestAcc()};
+            return {0, root3 * reach.acc};
         case tTriggerSource::GyroMagnitude:
-            return {0, root3 * WidestGyro()};
+            return {0, root3 * reach.gyro};
         case tTriggerSource::GravityDeparture:
-            return {0, root3 * WidestAcc() - kTriggerGravity};
+            return {0, root3 * reach.acc - kTriggerGravity};
     }
     return {};
 }
 
-QString TriggerSettingsProblem(const tTriggerSettings& settings) {
+QString TriggerSettingsProblem(const tTriggerSettings& settings, const tTriggerReach& reach) {
     const tTriggerCondition& condition = settings.condition;
-    const tTriggerLevelRange range = TriggerLevelRange(condition);
+    const tTriggerLevelRange range = TriggerLevelRange(condition, reach);
     if (!std::isfinite(condition.level) || condition.level < range.min ||
         condition.level > range.max)
         return Text("LC_TRIGGER_LEVEL_RANGE")
-            .arg(TriggerSourceName(condition), QString::number(range.min, 'f', 2),
-                 QString::number(range.max, 'f', 2), TriggerUnit(condition));
+            .arg(TriggerSourceName(condition), Shown(range.min), Shown(range.max),
+                 TriggerUnitShown(condition));
     if (!std::isfinite(settings.preSeconds) || settings.preSeconds < 0 ||
         settings.preSeconds > kTriggerPreMaxSeconds)
         return Text("LC_TRIGGER_PRE_RANGE").arg(kTriggerPreMaxSeconds);

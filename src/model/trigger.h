@@ -57,14 +57,21 @@ QString TriggerSourceName(const tTriggerCondition& condition);
 // says why in `error` (English, one line, for the command line).
 std::optional<tTriggerCondition> ParseTriggerExpression(const QString& text, QString* error);
 
-// The unit of the source's values: "m/s²", "°/s" or "°".
+// The unit of the source's values: "m/s²", "°/s" or "°"; and as the interface language writes it.
 QString TriggerUnit(const tTriggerCondition& condition);
-// The least and greatest level the ball can report for the source, over its widest range.
+QString TriggerUnitShown(const tTriggerCondition& condition);
+// The full scales the ball reports within: the ranges in force on a connected ball, the widest
+// it offers (±16 g, ±2000 °/s) otherwise. A level beyond them would never be met.
+struct tTriggerReach {
+    double acc = 16 * kTriggerGravity;  // m/s²
+    double gyro = 2000;                 // °/s
+};
+// The least and greatest level the ball can report for the source.
 struct tTriggerLevelRange {
     double min = 0;
     double max = 0;
 };
-tTriggerLevelRange TriggerLevelRange(const tTriggerCondition& condition);
+tTriggerLevelRange TriggerLevelRange(const tTriggerCondition& condition, const tTriggerReach& reach = {});
 
 // The trigger as the user set it.
 struct tTriggerSettings {
@@ -75,9 +82,9 @@ struct tTriggerSettings {
 };
 
 // Why the settings cannot be armed, in the interface language ("" when they can): a level
-// outside TriggerLevelRange, a time before the trigger over 60 s or below 0, a duration below 0
+// outside TriggerLevelRange for the reach, a time before the trigger over 60 s or below 0, a duration below 0
 // or over a day, a number that is no number.
-QString TriggerSettingsProblem(const tTriggerSettings& settings);
+QString TriggerSettingsProblem(const tTriggerSettings& settings, const tTriggerReach& reach = {});
 
 // The settings "TriggerCondition" (an expression), "TriggerPreSeconds",
 // "TriggerDurationSeconds" and "TriggerRearm" (0/1). A missing or bad value gives its default.

@@ -128,8 +128,15 @@ void tMeasurement::Start() {
     StartStream(std::nullopt);
 }
 
+tTriggerReach tMeasurement::TriggerReach() const {
+    tTriggerReach reach;
+    if (acc_.fullScale > 0) reach.acc = acc_.fullScale * kTriggerGravity;
+    if (gyro_.fullScale > 0) reach.gyro = gyro_.fullScale;
+    return reach;
+}
+
 void tMeasurement::Arm(const tTriggerSettings& trigger) {
-    if (!Device() || IsMeasuring() || !TriggerSettingsProblem(trigger).isEmpty()) return;
+    if (!Device() || IsMeasuring() || !TriggerSettingsProblem(trigger, TriggerReach()).isEmpty()) return;
     StartStream(trigger);
 }
 
@@ -416,10 +423,13 @@ int tMeasurement::SetGyroRange(int index, const QString& entry) {
 
 // A range reply b above 0 is the ball's new full scale; anything else leaves the limits alone.
 int tMeasurement::ApplyRange(bool acceleration, int index, const QString& entry) {
-    (acceleration ? acc_ : gyro_) = {index, entry};
+    tRange& range = acceleration ? acc_ : gyro_;
+    range.index = index;
+    range.entry = entry;
     if (!Device()) return -1;
     const int b = acceleration ? Device()->SetAccRange(index) : Device()->SetGyroRange(index);
     if (b <= 0) return b;
+    range.fullScale = b;
     tAxisLimits& limits = acceleration ? accLimits_ : gyroLimits_;
     limits = acceleration ? AccLimitsForRange(b) : GyroLimitsForRange(b);
     JournalEvent(QStringLiteral("range"),

@@ -76,6 +76,9 @@ public:
     bool IsArmed() const { return trigger_ && !triggered_ && IsMeasuring(); }
     // The running record began on a trigger.
     bool IsTriggered() const { return trigger_ && triggered_; }
+    // The full scales in force, which a trigger's level must lie within: the ranges the ball
+    // took, the widest it offers before it took one.
+    tTriggerReach TriggerReach() const;
     // The trigger of the running (or last) stream, if it was armed.
     const std::optional<tTriggerSettings>& Trigger() const { return trigger_; }
     // A paused measurement leaves the stream's chunks queued; the journal notes both steps.
@@ -148,6 +151,7 @@ private:
     struct tRange {
         int index = -1;
         QString entry;
+        int fullScale = 0;  // the ball's reply b, 0 before one
     };
     int ApplyRange(bool acceleration, int index, const QString& entry);
     void StartStream(const std::optional<tTriggerSettings>& trigger);

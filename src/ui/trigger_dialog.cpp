@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "analysis/units.h"
 #include "app/format_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
@@ -46,27 +45,17 @@ QString TriggerSourceText(const tTriggerCondition& condition) {
     return QString();
 }
 
-QString TriggerUnitText(const tTriggerCondition& condition) {
-    const tUnitTexts units = tUnitTexts::Interface();
-    const tUnitTexts si;
-    const QString unit = TriggerUnit(condition);
-    return unit == si.acceleration ? units.acceleration
-           : unit == si.rate       ? units.rate
-           : unit == si.angle      ? units.angle
-                                   : unit;
-}
-
 QString TriggerConditionText(const tTriggerCondition& condition) {
     // "|a| departs from g" reads as a sentence: the departure is what exceeds the level.
     const QString source = condition.source == tTriggerSource::GravityDeparture
                                ? QStringLiteral("||a| − g|")
                                : TriggerSourceText(condition);
     return source + (condition.above ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
-           NumberText(condition.level) + u' ' + TriggerUnitText(condition);
+           NumberText(condition.level) + u' ' + TriggerUnitShown(condition);
 }
 
-tTriggerDialog::tTriggerDialog(tSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+tTriggerDialog::tTriggerDialog(tSettings& settings, const tTriggerReach& reach, QWidget* parent)
+    : QDialog(parent), settings_(settings), reach_(reach) {
     setObjectName(QStringLiteral("fmTrigger"));
     setWindowTitle(Text("LC_TRIGGER_TITLE"));
     const tTriggerSettings trigger = LoadTriggerSettings(settings_);
@@ -135,7 +124,7 @@ QLineEdit* tTriggerDialog::AddNumber(const char* name, const char* text, double 
 // The level keeps its number when the source changes; its unit follows the source.
 void tTriggerDialog::ShowUnit() {
     const tTriggerCondition condition = TriggerSourceAt(cbSource_->currentIndex());
-    lbUnit_->setText(TriggerUnitText(condition));
+    lbUnit_->setText(TriggerUnitShown(condition));
     edLevel_->setAccessibleName(Text("LC_TRIGGER_LEVEL") + u' ' + lbUnit_->text());
 }
 
@@ -152,15 +141,15 @@ tTriggerSettings tTriggerDialog::Chosen() const {
 
 void tTriggerDialog::accept() {
     const tTriggerSettings trigger = Chosen();
-    const QString problem = TriggerSettingsProblem(trigger);
+    const QString problem = TriggerSettingsProblem(trigger, reach_);
     if (!problem.isEmpty()) {
         lbError_->setText(problem);
         lbError_->show();
         // The first field that the measurement refuses, in the order the checks go.
         QLineEdit* wrong = edDuration_;
-        if (!TriggerSettingsProblem({trigger.condition, 0, 0, false}).isEmpty())
+        if (!TriggerSettingsProblem({trigger.condition, 0, 0, false}, reach_).isEmpty())
             wrong = edLevel_;
-        else if (!TriggerSettingsProblem({trigger.condition, trigger.preSeconds, 0, false}).isEmpty())
+        else if (!TriggerSettingsProblem({trigger.condition, trigger.preSeconds, 0, false}, reach_).isEmpty())
             wrong = edPre_;
         wrong->setFocus();
         return;

@@ -18,7 +18,8 @@ class tSettings;
 // measurement would take it, and otherwise stays open with the reason.
 class tTriggerDialog : public QDialog {
 public:
-    tTriggerDialog(tSettings& settings, QWidget* parent = nullptr);
+    // `reach`: the full scales of the connected ball, which a level must lie within.
+    tTriggerDialog(tSettings& settings, const tTriggerReach& reach, QWidget* parent = nullptr);
 
     // What the widgets say now; numbers that do not parse come out as NaN, which
     // TriggerSettingsProblem refuses.
@@ -30,6 +31,7 @@ private:
     void ShowUnit();
 
     tSettings& settings_;
+    tTriggerReach reach_;
     QFormLayout* form_ = nullptr;
     QComboBox* cbSource_ = nullptr;
     QComboBox* cbDirection_ = nullptr;
@@ -44,7 +46,5 @@ private:
 // The source's name as the window shows it: the channel's current name, "|a|", "|ω|", or the
 // departure of |a| from g in the interface language.
 QString TriggerSourceText(const tTriggerCondition& condition);
-// The source's unit in the interface language.
-QString TriggerUnitText(const tTriggerCondition& condition);
 // What an armed window waits for, in the interface language: "az > 15 m/s²".
 QString TriggerConditionText(const tTriggerCondition& condition);

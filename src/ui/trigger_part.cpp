@@ -48,7 +48,7 @@ void TTriggerPart::acDeviceArmUpdate() {
 
 // The trigger the user set is kept in the settings file whether or not the ball takes it.
 void TTriggerPart::acDeviceArmExecute() {
-    tTriggerDialog dialog(settings_, window_);
+    tTriggerDialog dialog(settings_, session_.TriggerReach(), window_);
     if (dialog.exec() != QDialog::Accepted) return;
     try {
         settings_.Save(QString());

@@ -77,6 +77,9 @@ TEST(TimeAxis, ScrollsByHalfAWindowPastItsRightEdgeOrScalesItselfWithShowAll) {
 TEST(TimeAxis, ShowsHalfAWindowFromTheLastFullWindowWhenShowAllEnds) {
     EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({})), (tTimeRange{0, 30}));
     EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({1, 20})), (tTimeRange{0, 30}));
+    // A triggered record keeps its seconds before t = 0 in view.
+    EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({-0.5, 0, 20})), (tTimeRange{-0.5, 29.5}));
+    EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({-60, 0, 1})), (tTimeRange{-29, 1}));
     EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({1, 30})), (tTimeRange{30, 45}));
     EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({1, 45})), (tTimeRange{30, 45}));
     EXPECT_EQ(TimeWindowAfterShowAll(RecordAt({1, 95})), (tTimeRange{90, 105}));

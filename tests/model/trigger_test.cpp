@@ -91,6 +91,10 @@ TEST(Trigger, RefusesWhatTheBallCannotReportAndKeepsTheSettings) {
     EXPECT_TRUE(TriggerSettingsProblem(trigger).isEmpty());
     trigger.condition.level = -2001;
     EXPECT_FALSE(TriggerSettingsProblem(trigger).isEmpty());
+    // A ball set to ±2 g reports nothing beyond 19.62 m/s².
+    trigger.condition = *ParseTriggerExpression(QStringLiteral("ax>20"), nullptr);
+    EXPECT_TRUE(TriggerSettingsProblem(trigger).isEmpty());
+    EXPECT_FALSE(TriggerSettingsProblem(trigger, {2 * 9.81, 2000}).isEmpty());
     trigger.condition = TriggerSourceAt(kChannelCount);  // |a| is never below 0
     trigger.condition.level = -1;
     EXPECT_FALSE(TriggerSettingsProblem(trigger).isEmpty());
