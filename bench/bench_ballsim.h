@@ -1,12 +1,16 @@
 #pragma once
 
 // ballsim for the benchmarks that stream from a ball: started on a pseudo-terminal of its own,
-// its path read from its first line, stopped at the end.
+// its path read from its first line, stopped at the end; and the main of such a benchmark.
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "app/log_file.h"
 
 // ballsim lies in bin/ beside the benchmark's bench/ folder, unless BALLSIM names it.
 inline QString BallsimProgram() {
@@ -31,3 +35,15 @@ struct Ballsim {
     QProcess process;
     QString path;
 };
+
+// The main of a benchmark program that needs Qt's event loop: the log goes nowhere.
+inline int RunBenchmarksInQt(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    tLogFile log(QStringLiteral("/nonexistent/bench.log"), QStringList{QStringLiteral("bench")});
+    LogFile = &log;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    LogFile = nullptr;
+    return 0;
+}

@@ -64,13 +64,4 @@ void BM_StreamThreadAtTheLineRate(benchmark::State& state) {
 BENCHMARK(BM_StreamThreadAtTheLineRate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    tLogFile log(QStringLiteral("/nonexistent/bench.log"), QStringList{QStringLiteral("bench")});
-    LogFile = &log;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LogFile = nullptr;
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInQt(argc, argv); }

@@ -30,6 +30,7 @@
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "app/steady_clock.h"
+#include "bench_ballsim.h"
 #include "device/device_connector.h"
 #include "net/mqtt_publisher.h"
 #include "support/environment.h"
@@ -41,24 +42,6 @@ void Wait(int ms) {
     loop.exec();
 }
 
-QString Bin(const char* name) {
-    return QFileInfo(QCoreApplication::applicationDirPath() + "/../bin/" + name).absoluteFilePath();
-}
-
-struct Ballsim {
-    Ballsim() {
-        process.start(Bin("ballsim"), {});
-        QByteArray line;
-        while (process.waitForReadyRead(10000) && !line.contains('\n')) line += process.readAllStandardOutput();
-        path = QString::fromLocal8Bit(line.left(line.indexOf('\n')));
-    }
-    ~Ballsim() {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    QProcess process;
-    QString path;
-};
 
 double ProcessCpu() {
     rusage u{};
@@ -183,7 +166,7 @@ int main(int argc, char** argv) {
     double cpu[2] = {};
     double linkCpu = 0;
     for (int publish = 0; publish < 2; ++publish) {
-        Ballsim sim;
+        Ballsim sim({});
         Session s(sim.path, port, dir.filePath(QStringLiteral("one%1").arg(publish)), publish == 1);
         if (!s.ok) {
             fprintf(stderr, "no ball on %s\n", qPrintable(sim.path));
@@ -240,7 +223,7 @@ int main(int argc, char** argv) {
     {
         std::vector<std::unique_ptr<Ballsim>> sims;
         std::vector<std::unique_ptr<Session>> sessions;
-        for (int i = 0; i < 16; ++i) sims.push_back(std::make_unique<Ballsim>());
+        for (int i = 0; i < 16; ++i) sims.push_back(std::make_unique<Ballsim>(QStringList()));
         for (int i = 0; i < 16; ++i) {
             sessions.push_back(std::make_unique<Session>(sims[i]->path, port, dir.filePath(QStringLiteral("ball%1").arg(i)), true));
             if (!sessions.back()->ok) return 1;

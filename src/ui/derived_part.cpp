@@ -8,7 +8,6 @@
 #include "app/log_file.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
-#include "base/exceptions.h"
 #include "model/number_format.h"
 #include "model/record.h"
 #include "ui/chart.h"
@@ -63,14 +62,9 @@ tDefinitionError TDerivedPart::SetDefinitions(const QVector<tDerivedDef>& defs, 
     if (!error.Ok()) return error;
     Rebuild();
     if (!save) return error;
-    try {
-        settings_.SetSettingByName(kSetting, SaveDerivedDefinitions(derived_.Definitions()));
-        settings_.Save(QString());
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        // The channels stay for this run; the user learns that they will not last.
-        ShowHandlerError(e.Message());
-    }
+    settings_.SetSettingByName(kSetting, SaveDerivedDefinitions(derived_.Definitions()));
+    // The channels stay for this run; the user learns when they will not last.
+    SaveSettingsOrShowError(settings_);
     return error;
 }
 

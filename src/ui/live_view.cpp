@@ -11,7 +11,6 @@
 #include "app/number_settings.h"
 #include "app/settings.h"
 #include "base/builtin_texts.h"
-#include "base/exceptions.h"
 #include "model/channel_captions.h"
 #include "model/chart_rules.h"
 #include "model/number_format.h"
@@ -293,15 +292,9 @@ void TLiveView::RetranslateOrientation() {
 void TLiveView::acViewOrientationExecute() {
     const bool shown = acViewOrientation_->isChecked();
     pbOrientation_->setVisible(shown);
-    try {
-        settings_.SetSettingByName(kShowOrientation,
-                                   shown ? QStringLiteral("1") : QStringLiteral("0"));
-        settings_.Save(QString());
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        // The view stays as chosen for this run; the user learns that it will not last.
-        ShowHandlerError(e.Message());
-    }
+    settings_.SetSettingByName(kShowOrientation, shown ? QStringLiteral("1") : QStringLiteral("0"));
+    // The view stays as chosen for this run; the user learns when it will not last.
+    SaveSettingsOrShowError(settings_);
 }
 
 void TLiveView::ScrollTimeAxis(TChart* chart, double time) {

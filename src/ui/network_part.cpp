@@ -8,7 +8,6 @@
 
 #include "app/settings.h"
 #include "base/builtin_texts.h"
-#include "base/exceptions.h"
 #include "net/mqtt_publisher.h"
 #include "ui/handler_error.h"
 #include "ui/network_dialog.h"
@@ -51,12 +50,7 @@ void TNetworkPart::Retranslate() {
 void TNetworkPart::acFileNetworkExecute() {
     tNetworkDialog dialog(settings_, window_);
     if (dialog.exec() != QDialog::Accepted) return;
-    try {
-        settings_.Save(QString());
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowHandlerError(e.Message());
-    }
+    SaveSettingsOrShowError(settings_);
     mqtt_->Reconfigure();
     ShowNetwork();
 }

@@ -7,7 +7,6 @@
 
 #include "app/settings.h"
 #include "base/builtin_texts.h"
-#include "base/exceptions.h"
 #include "model/axis_limits.h"
 #include "session/measurement.h"
 #include "ui/action_rule.h"
@@ -50,12 +49,7 @@ void TTriggerPart::acDeviceArmUpdate() {
 void TTriggerPart::acDeviceArmExecute() {
     tTriggerDialog dialog(settings_, session_.TriggerReach(), window_);
     if (dialog.exec() != QDialog::Accepted) return;
-    try {
-        settings_.Save(QString());
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowHandlerError(e.Message());
-    }
+    SaveSettingsOrShowError(settings_);
     Arm(dialog.Chosen());
 }
 
