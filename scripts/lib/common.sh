@@ -5,6 +5,7 @@ PACKAGES_BUILD=(build-essential cmake ninja-build ccache pkg-config
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl libgsl-dev libmuparser-dev
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
   fonts-dejavu-core fonts-liberation2
   poppler-utils)  # the tests read back the text and the first page of written PDF files
 # The Debian package: its icon, and the checks of the package and of its menu and store entries.
@@ -13,6 +14,8 @@ PACKAGES_PACKAGE=(librsvg2-bin dpkg-dev fakeroot lintian desktop-file-utils apps
 PACKAGES_BIDS=(nodejs npm)
 BIDS_VALIDATOR_VERSION=1.15.0
 PACKAGES_DISPLAY=(xvfb xauth xdotool imagemagick x11-utils)
+# The class view's page is tested in a real browser, headless.
+PACKAGES_BROWSER=(chromium)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
