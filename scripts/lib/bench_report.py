@@ -272,6 +272,22 @@ def main():
         "bench_trigger BM_ArmedVsMeasuringCpu `armed_over_measuring`", "armed ≤ measuring", r,
         r and f"{num(armed)} % vs {num(measuring)} %", lambda v: v <= 1.1, r and f"{num(r)} ×")
 
+    added = counter("web", "BM_ClassViewFortyViewers", "added_percent_of_a_core")
+    row("Class view: CPU added by 40 viewers at the line rate (medians of 3 turns of 10 s, view off beside on)",
+        "bench_web BM_ClassViewFortyViewers `added_percent_of_a_core`", "≤ +1 % of one core", added,
+        added is not None and f"+{num(added)} % ({num(counter('web', 'BM_ClassViewFortyViewers', 'cpu_percent_view_off'))} % "
+        f"off, {num(counter('web', 'BM_ClassViewFortyViewers', 'cpu_percent_40_viewers'))} % on)",
+        lambda v: v <= 1)
+    v = counter("web", "BM_ClassViewFortyViewers", "latency_ms_median")
+    row("Class view: a sample's decode to a viewer's receipt (median; from the port's read in brackets)",
+        "bench_web BM_ClassViewFortyViewers `latency_ms_median`", "≤ 150 ms", v,
+        v is not None and f"{num(v)} ms ({num(counter('web', 'BM_ClassViewFortyViewers', 'latency_from_port_ms_median'))} ms)",
+        lambda v: v <= 150)
+    v = counter("web", "BM_ClassViewFortyViewers", "rss_growth_kib_per_turn")
+    row("Class view: resident memory over 10 s of 40 viewers staying, after the backlog filled",
+        "bench_web BM_ClassViewFortyViewers `rss_growth_kib_per_turn`", "flat", v,
+        v is not None and f"{num(v)} KiB", None)
+
     plain, reset = ms("ui_record_append", "AppendRecord/0"), ms("ui_record_append", "AppendRecord/1000000")
     r = ratio(reset, plain)
     row("Appending 10 hours with a reset of the ball vs without",

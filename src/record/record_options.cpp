@@ -24,7 +24,7 @@ const QStringList kValueOptions = {
     QStringLiteral("--port"),   QStringLiteral("--duration"), QStringLiteral("--lines"),
     QStringLiteral("--out"),    QStringLiteral("--name"),     QStringLiteral("--format"),
     QStringLiteral("--config"), QStringLiteral("--subject"),  QStringLiteral("--task"),
-    QStringLiteral("--trigger"), QStringLiteral("--pre"),
+    QStringLiteral("--trigger"), QStringLiteral("--pre"),    QStringLiteral("--web"),
 };
 
 tRecordParse Fail(const QString& error) { return {tRecordParse::Error, error}; }
@@ -87,6 +87,11 @@ QString Take(const QString& name, const QString& value, tRecordOptions& o) {
                 .arg(kTriggerPreMaxSeconds);
         o.trigger.preSeconds = seconds;
         o.preSet = true;
+    } else if (name == QLatin1String("--web")) {
+        QString error;
+        // The error names the option and the value already.
+        if (!ParseWebEndpoint(value, o.webEndpoint, &error)) return Shown(error);
+        o.web = true;
     }
     return QString();
 }
@@ -187,6 +192,12 @@ Trigger:
                      without --repeat the recording ends once every ball's record has
                      ended, with it only as above. Each record has its own export
                      (NAME_rec1, NAME_rec2, ... with --repeat)
+Class view:
+  --web [ADDR:]PORT  serve the live samples of every ball to web browsers on this network
+                     (ADDR: one of this machine's addresses; default every one). The
+                     viewers' and the teacher's addresses are printed once the balls are
+                     connected; the teacher's page places marks, while Start and Stop stay
+                     with the recorder's own commands
 Files:
   --out DIR          folder of the files (default: the current folder; made if missing)
   --name TEXT        base of the file names (default: the start time)
@@ -211,7 +222,7 @@ End of input does not stop the recording. With MqttBroker set, marks also come f
 <topic>/marks/set, and with MqttRemoteControl=1 "stop" on <topic>/control/set ends the
 recording as "stop" does. Retained messages on these topics are ignored.
 
-Exit status: 0 done; 2 bad usage; 3 no ball found; 4 a ball was lost and did not come
-back (its data are kept); 5 a file could not be written.
+Exit status: 0 done; 2 bad usage, or --web cannot listen; 3 no ball found; 4 a ball was
+lost and did not come back (its data are kept); 5 a file could not be written.
 )");
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "model/trigger.h"
+#include "web/web_view.h"
 
 // The command line of mirelvane-record.
 struct tRecordOptions {
@@ -26,6 +27,9 @@ struct tRecordOptions {
     bool triggered = false;
     tTriggerSettings trigger;
     bool preSet = false;
+    // --web [ADDR:]PORT: the class view of every ball, served while recording.
+    bool web = false;
+    tWebEndpoint webEndpoint;
 };
 
 struct tRecordParse {

@@ -253,6 +253,35 @@ int tRecorder::Prepare() {
     return ConnectBalls();
 }
 
+bool tRecorder::StartWebView() {
+    std::vector<tMeasurement*> measurements;
+    for (auto& ball : balls_) measurements.push_back(&ball->session);
+    web_ = std::make_unique<tWebView>(std::move(measurements));
+    // The recorder's own commands, limits and signals run the recording: a Start or a Stop
+    // from a page would begin or end files behind the back of whoever started it.
+    web_->remoteStartStop = [this](int ball, bool start) {
+        Event(QStringLiteral("class view: %1 from the teacher's page of ball %2 not taken")
+                  .arg(start ? QStringLiteral("Start") : QStringLiteral("Stop"))
+                  .arg(ball));
+    };
+    // A mark goes on the ball the page shows, as the recorder's marks do: at the moment it came.
+    web_->remoteMark = [this](int ball, const QString& label) {
+        if (ball < 1 || ball > int(balls_.size())) return;
+        tMeasurement& session = balls_[size_t(ball - 1)]->session;
+        if (!session.CanMark() || !session.Mark(label, SteadySeconds()))
+            Error(QStringLiteral("mark from the class view: ball %1 is not recording").arg(ball));
+    };
+    const QString error = web_->Start(options_.webEndpoint);
+    if (!error.isEmpty()) {
+        Error(QStringLiteral("--web: ") + error);
+        web_.reset();
+        return false;
+    }
+    Event(QStringLiteral("class view for viewers: %1").arg(web_->ViewerUrl().toString()));
+    Event(QStringLiteral("class view for the teacher (marks): %1").arg(web_->TeacherUrl().toString()));
+    return true;
+}
+
 void tRecorder::Start() {
     signals_ = std::make_unique<tTerminationSignals>();
     connect(signals_.get(), &tTerminationSignals::received, this, [this](int signal) {
@@ -425,11 +454,14 @@ void tRecorder::Finish(const QString& why, const QString& signal) {
 int tRecorder::Run() {
     const int prepared = Prepare();
     if (prepared != kExitDone) return prepared;
+    if (options_.web && !StartWebView()) return kExitUsage;
     QEventLoop loop;
     loop_ = &loop;
     Start();
     if (!finished_) loop.exec();
     loop_ = nullptr;
+    // The viewers have had the end of each measurement; the files take no requests' time.
+    if (web_) web_->Stop();
     input_.reset();
     foreground_.stop();
     // The signal handlers stay until the files are written: a second Ctrl+C or SIGTERM during

@@ -55,6 +55,7 @@ private:
     void BallLostFor(tBall& ball);
     void RecordEndedFor(tBall& ball);
     void JournalFailedFor(tBall& ball, const QString& reason);
+    bool StartWebView();
     int WriteFiles();
     std::vector<tBallExport> PlanExports();
     bool Export(const tExportPlan& plan, std::vector<tBallExport>& exports);
@@ -64,6 +65,8 @@ private:
     QString out_;  // absolute
     std::unique_ptr<tSettings> settings_;
     std::vector<std::unique_ptr<tBall>> balls_;
+    // The class view of --web over the balls' measurements; it goes before them.
+    std::unique_ptr<tWebView> web_;
     tCommandReader commands_;
     std::unique_ptr<QSocketNotifier> input_;
     std::unique_ptr<tTerminationSignals> signals_;

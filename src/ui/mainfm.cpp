@@ -33,6 +33,7 @@
 #include "ui/device_panel.h"
 #include "ui/event_marks_panel.h"
 #include "ui/link_status.h"
+#include "ui/class_view_part.h"
 #include "ui/network_part.h"
 #include "ui/runs_part.h"
 #include "ui/trigger_part.h"
@@ -86,10 +87,12 @@ TfmMain::TfmMain(const QString& programPath, QWidget* parent, tLanguageManager* 
         miFileSeparator1->setVisible(false);
     }
     resize(1032, 654 + menuBar()->sizeHint().height());
+    CreateClassView();
 
     FormCreate();
     ReportSettingProblems();
     CreateNetwork();
+    classView_->ApplySettings();
     UpdateActions();
     InstallIdleHandler();
 }
@@ -110,6 +113,8 @@ TfmMain::~TfmMain() {
     // The publisher listens to the measurement: it goes first.
     delete network_;
     network_ = nullptr;
+    delete classView_;
+    classView_ = nullptr;
     session_.reset();
 }
 

@@ -47,6 +47,7 @@ class TAnalysisPart;
 class TEventMarksPanel;
 class TLinkStatus;
 class TNetworkPart;
+class TClassViewPart;
 class TDevicePanel;
 class TRunsPart;
 class TRunsPanel;
@@ -62,7 +63,8 @@ struct tRecordInfo;
 // view and the review wired to the actions), mainfm_session.cpp (connect, start, pause, stop,
 // drain), mainfm_update.cpp (the enabling rules), mainfm_readings.cpp (relative readings, the
 // axes of the ball's ranges), mainfm_open.cpp (opening and restoring a record),
-// mainfm_language.cpp (the interface language) and mainfm_trigger.cpp (the start on an event).
+// mainfm_language.cpp (the interface language), mainfm_trigger.cpp (the start on an event)
+// and mainfm_class_view.cpp (the class view).
 //
 // The measurement is a tMeasurement of the window's own, and the record on show a tRecord that
 // a tRecordFiller keeps while measuring. The parts are classes of their own that listen to the
@@ -291,6 +293,8 @@ private:
     void CreateEventMarks();
     void CreateNetwork();
     void CreateTriggerPart();
+    // The class view: its action and part (mainfm_class_view.cpp).
+    void CreateClassView();
     void RetranslateParts();
     // Ends the watch for a lost ball and lets its record go; false when none ran.
     bool CancelBallWatch();
@@ -313,6 +317,9 @@ private:
     TEventMarksPanel* marksPanel_ = nullptr;
     TLinkStatus* linkStatus_ = nullptr;
     TNetworkPart* network_ = nullptr;
+    // Serves the measurement to the room's browsers; it goes before the session too.
+    TClassViewPart* classView_ = nullptr;
+    QAction* acFileClassView = nullptr;
     TDevicePanel* devicePanel_ = nullptr;
     TLiveView* liveView_ = nullptr;
     TReviewPart* review_ = nullptr;

@@ -32,6 +32,7 @@
 #include "ui/review_part.h"
 #include "ui/trigger_part.h"
 #include "ui/network_part.h"
+#include "ui/class_view_part.h"
 #include "ui/qt_translation.h"
 #include "ui/value_list_editor.h"
 
@@ -133,6 +134,7 @@ void TfmMain::RetranslateParts() {
     if (marksPanel_) marksPanel_->Retranslate();
     if (linkStatus_) linkStatus_->Retranslate();
     if (network_) network_->Retranslate();
+    if (classView_) classView_->Retranslate();
     if (trigger_) trigger_->Retranslate();
     RetranslateRuns();
 }

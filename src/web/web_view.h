@@ -10,11 +10,10 @@
 
 #include "web/web_keys.h"
 
-class QHttpServer;
-class QWebSocketServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
 class tMeasurement;
 class tSettings;
-class tWebGuard;
 class tWebViewer;
 
 // Where the class view listens: the settings "WebPort" (default 8080) and "WebAddress" (default
@@ -56,6 +55,10 @@ QHostAddress RoomAddress(const tWebEndpoint& endpoint);
 // It listens to each measurement like the MQTT publisher does, through a listener of its own for
 // each ball, added in the constructor and removed in the destructor, so the view goes before the
 // measurements. Everything runs on the measurements' (the main) thread.
+//
+// Qt's HTTP server never sees a connection first: a guard of our own (web_guard.h) holds each
+// one until its request's header block is complete, bounds it, and answers the WebSocket
+// upgrades itself, since Qt 6.4's HTTP server would take any upgrade on any path without a key.
 class tWebView : public QObject {
     Q_OBJECT
 public:
@@ -63,9 +66,12 @@ public:
     static constexpr int kMaxRequestBytes = 8 * 1024;
     static constexpr int kMaxFrameBytes = 1024;
     static constexpr double kBacklogSeconds = 10;
+    // Marks that a teacher's pages may place on one ball, a second on average and at once.
+    static constexpr double kMarksPerSecond = 20;
+    static constexpr double kMarksBurst = 20;
 
     // `measurements`: the balls it serves, in order (ball=1 is the first); each outlives the
-    // view. It adds itself as their listener and removes itself at Stop and destruction.
+    // view. It listens to them from here to its destruction, also while it is stopped.
     explicit tWebView(std::vector<tMeasurement*> measurements, QObject* parent = nullptr);
     ~tWebView() override;
 
@@ -80,7 +86,7 @@ public:
     QUrl ViewerUrl() const;
     QUrl TeacherUrl() const;
 
-    int Viewers() const;            // open WebSocket viewers now
+    int Viewers() const;               // open WebSocket viewers now
     long long DroppedViewers() const;  // viewers dropped because their queue overflowed
 
     // Start, Stop and marks from a teacher's page: the window routes them through its own
@@ -92,6 +98,15 @@ signals:
     void ViewersChanged(int viewers);
 
 private:
+    static QString ListenProblem(const tWebEndpoint& endpoint, int error, const QString& detail);
+    QUrl UrlWith(const QString& key) const;
+    QHttpServerResponse Page(const QHttpServerRequest& request);
+    int AdmitUpgrade(const QByteArray& target) const;
+    void TakeViewers();
+    void ViewerClosed(tWebViewer* viewer);
+    void Broadcast(int ball, const QString& frame, int samples);
+    void Command(int ball, const QString& text);
+
     struct tImpl;
     std::unique_ptr<tImpl> d_;
 };

@@ -14,7 +14,7 @@ namespace {
 // The IDs of the main window, rule by rule.
 std::set<int> ExpectedMainWindowIds() {
     std::set<int> ids{2, 3, 4, 6, 7, 268, 269, 228, 309, 310, 349, 192, 220, 221, 222, 223, 224, 270, 271};
-    for (int first : {16, 20, 283, 300, 303, 306, 311, 340, 343, 346}) ids.insert({first, first + 1, first + 2});
+    for (int first : {16, 20, 283, 300, 303, 306, 311, 340, 343, 346, 350}) ids.insert({first, first + 1, first + 2});
     for (int first = 229; first <= 265; first += 3) ids.insert({first, first + 1, first + 2});
     for (int id : {114, 119, 124, 125, 147, 169, 191, 225, 226, 227, 272, 282}) ids.insert(id);
     for (int id = 273; id <= 281; ++id) ids.insert(id);
@@ -45,7 +45,7 @@ QChar Accelerator(const QString& caption) {
 }  // namespace
 
 TEST(WindowTexts, TheMainWindowHasExactlyItsIdsOnce) {
-    EXPECT_EQ(MainWindowTexts().size(), 203u);
+    EXPECT_EQ(MainWindowTexts().size(), 206u);
     EXPECT_EQ(IdsOf(MainWindowTexts()), ExpectedMainWindowIds());
     EXPECT_EQ(IdsOf(AboutWindowTexts()), (std::set<int>{1, 2, 3, 4, 5, 6}));
 }
@@ -81,7 +81,7 @@ TEST(WindowTexts, EachMenuKeepsItsAcceleratorsApartInEveryLanguage) {
     // Caption IDs of the entries of each menu (the settings entry is never shown), and the top
     // menu bar.
     const std::vector<std::vector<int>> menus = {
-        {282, 284, 251, 257, 254, 341, 344, 263, 17},
+        {282, 284, 251, 257, 254, 341, 344, 351, 263, 17},
         {230, 233, 301, 312},
         {236, 239, 242, 245, 304, 307, 347, 266},
         {114, 226, 227}};

@@ -1,0 +1,187 @@
+#include "web/web_ball.h"
+
+#include <QDateTime>
+
+QString WebFrame(const char* kind, const QByteArray& message) {
+    return QString::fromUtf8("{\"" + QByteArray(kind) + "\":" + message + '}');
+}
+
+tWebBall::tWebBall(tMeasurement& measurement, double backlogSeconds, int maxBacklog, tSend send,
+                   std::function<bool()> wanted)
+    : measurement_(measurement),
+      backlogSeconds_(backlogSeconds),
+      maxBacklog_(static_cast<size_t>(maxBacklog)),
+      send_(std::move(send)),
+      wanted_(std::move(wanted)) {
+    port_ = measurement_.Ball().port;
+    seen_ = {measurement_.IsConnected(),       measurement_.IsMeasuring(), measurement_.IsPaused(),
+             measurement_.IsWatchingForBall(), measurement_.Battery(),     measurement_.Health()};
+    // Joined during a measurement: its samples count from here.
+    if (seen_.measuring) record_ = QDateTime::currentMSecsSinceEpoch();
+    sent_ = CurrentStatus();
+    measurement_.AddListener(this);
+}
+
+tWebBall::~tWebBall() {
+    measurement_.RemoveListener(this);
+}
+
+std::vector<std::pair<QString, int>> tWebBall::JoinFrames() const {
+    std::vector<std::pair<QString, int>> frames;
+    frames.emplace_back(WebFrame("status", StatusMessage(CurrentStatus())), 0);
+    if (!backlog_.empty()) {
+        const std::vector<tSample> samples(backlog_.begin(), backlog_.end());
+        frames.emplace_back(WebFrame("samples", SamplesMessage(record_, backlogSeq_, samples)),
+                            static_cast<int>(samples.size()));
+    }
+    return frames;
+}
+
+void tWebBall::BallConnected(const tBallInfo& ball) {
+    seen_.connected = true;
+    port_ = ball.port;
+    SendStatus(true);
+}
+
+void tWebBall::BallDisconnected() {
+    seen_.connected = seen_.measuring = seen_.paused = false;
+    SendStatus(true);
+}
+
+void tWebBall::MeasurementStarted(const tMeasurementStart& start) {
+    port_ = start.ball.port;
+    seen_.measuring = true;
+    seen_.health = {};
+    pending_.clear();
+    backlog_.clear();
+    nextSeq_ = pendingSeq_ = backlogSeq_ = 0;
+    record_ = QDateTime::currentMSecsSinceEpoch();
+    Event(EventMessage(QStringLiteral("start"), QString()));
+    SendStatus(true);
+}
+
+void tWebBall::ChunkDecoded(const tMeasuredChunk& chunk) {
+    seen_.health = chunk.health;
+    if (chunk.ShowsBattery()) seen_.battery = chunk.battery;
+    if (chunk.samples.empty()) return;
+    // The running number is the record's sample index, also for a view that began listening
+    // in the middle of a measurement.
+    nextSeq_ = chunk.health.samples - static_cast<long long>(chunk.samples.size());
+    if (pending_.empty()) pendingSeq_ = nextSeq_;
+    pending_.insert(pending_.end(), chunk.samples.begin(), chunk.samples.end());
+    if (backlog_.empty()) backlogSeq_ = nextSeq_;
+    backlog_.insert(backlog_.end(), chunk.samples.begin(), chunk.samples.end());
+    nextSeq_ += static_cast<long long>(chunk.samples.size());
+    TrimBacklog();
+}
+
+// The last backlogSeconds_ on the record's time, and never more than maxBacklog_ samples: a
+// ball whose clock jumped back keeps no more than a ball that runs evenly.
+void tWebBall::TrimBacklog() {
+    const double from = backlog_.back().time - backlogSeconds_;
+    while (!backlog_.empty() && (backlog_.size() > maxBacklog_ || backlog_.front().time < from)) {
+        backlog_.pop_front();
+        ++backlogSeq_;
+    }
+}
+
+void tWebBall::ChunksDrained(const tLinkHealth& health) {
+    seen_.health = health;
+    FlushSamples();
+    SendStatus(false);
+}
+
+void tWebBall::FlushSamples() {
+    if (pending_.empty()) return;
+    if (wanted_())
+        send_(WebFrame("samples", SamplesMessage(record_, pendingSeq_, pending_)),
+              static_cast<int>(pending_.size()));
+    pending_.clear();
+}
+
+void tWebBall::MeasurementStopped(const tStreamEnd& end) {
+    seen_.measuring = false;
+    seen_.health = end.health;
+    FlushSamples();
+    // A lost ball's stream ends without a stop: the loss says what happened.
+    if (!end.lost)
+        Event(EventMessage(QStringLiteral("stop"), QStringLiteral("%1 lost, %2 damaged")
+                                                       .arg(end.health.lostLines)
+                                                       .arg(end.health.damagedLines)));
+    SendStatus(true);
+}
+
+void tWebBall::MeasurementContinued(double) {
+    seen_.measuring = true;
+    SendStatus(true);
+}
+
+void tWebBall::RecordEnded(bool) {
+    seen_.watching = false;
+}
+
+void tWebBall::BallLost(double, bool watched) {
+    seen_.connected = seen_.paused = false;
+    seen_.watching = watched;
+    SendStatus(true);
+}
+
+void tWebBall::BallReturned(bool, const tBallInfo& ball) {
+    seen_.connected = true;
+    seen_.watching = false;
+    port_ = ball.port;
+    SendStatus(true);
+}
+
+void tWebBall::BatteryRead(int level) {
+    seen_.battery = level;
+    SendStatus(false);
+}
+
+void tWebBall::PauseChanged(bool paused) {
+    seen_.paused = paused;
+    SendStatus(true);
+}
+
+void tWebBall::MarkPlaced(const tEventMark& mark) {
+    if (wanted_()) Event(MarkEventMessage(mark.number, mark.at, mark.label));
+}
+
+void tWebBall::MarkLabelled(const tEventMark& mark) {
+    MarkPlaced(mark);
+}
+
+// The journal's events as it writes them; its marks go out with their fields (above).
+void tWebBall::EventNoted(const QString& kind, const QString& detail) {
+    if (kind != u"mark" && wanted_()) Event(EventMessage(kind, detail));
+}
+
+void tWebBall::Event(const QByteArray& message) {
+    if (wanted_()) send_(WebFrame("event", message), 0);
+}
+
+tMqttStatus tWebBall::CurrentStatus() const {
+    tMqttStatus s;
+    if (seen_.measuring)
+        s.state = seen_.paused ? QStringLiteral("paused") : QStringLiteral("measuring");
+    else if (seen_.watching)
+        s.state = QStringLiteral("lost");
+    else
+        s.state = seen_.connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
+    s.port = port_;
+    s.battery = seen_.battery;
+    s.lostLines = seen_.health.lostLines;
+    s.damagedLines = seen_.health.damagedLines;
+    s.samples = seen_.health.samples;
+    return s;
+}
+
+void tWebBall::SendStatus(bool force) {
+    const tMqttStatus status = CurrentStatus();
+    // The count of samples alone does not make a new status: the samples frames tell it.
+    tMqttStatus compared = status;
+    compared.samples = sent_.samples;
+    if (!force && compared == sent_) return;
+    sent_ = status;
+    if (wanted_()) send_(WebFrame("status", StatusMessage(status)), 0);
+}

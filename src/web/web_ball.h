@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "net/mqtt_messages.h"
+#include "session/measurement.h"
+
+// What the class view sends of one ball, kept up as its measurement tells it: the status as the
+// MQTT publisher keeps it, the events, the samples of each drain step in one frame, and the last
+// kBacklogSeconds of samples for a viewer that joins late. It listens from its construction to
+// its destruction, also while the view is off, so that a view started during a measurement
+// has the backlog at once; what it keeps is bounded, so memory stays flat over hours.
+//
+// Frames are the MQTT messages wrapped in one key that names their kind: {"samples":…},
+// {"status":…} and {"event":…}.
+class tWebBall : public tMeasurementListener {
+public:
+    // `send`: one frame to every viewer of this ball, with the number of samples it carries.
+    // `wanted`: whether any viewer watches this ball (frames are made only then).
+    using tSend = std::function<void(const QString& frame, int samples)>;
+    tWebBall(tMeasurement& measurement, double backlogSeconds, int maxBacklog, tSend send,
+             std::function<bool()> wanted);
+    ~tWebBall() override;
+
+    // A joining viewer's first frames: the status, then the backlog's samples.
+    std::vector<std::pair<QString, int>> JoinFrames() const;
+    QString Port() const { return port_; }
+    tMeasurement& Measurement() { return measurement_; }
+
+    // --- tMeasurementListener
+    void BallConnected(const tBallInfo& ball) override;
+    void BallDisconnected() override;
+    void MeasurementStarted(const tMeasurementStart& start) override;
+    void ChunkDecoded(const tMeasuredChunk& chunk) override;
+    void ChunksDrained(const tLinkHealth& health) override;
+    void MeasurementStopped(const tStreamEnd& end) override;
+    void MeasurementContinued(double from) override;
+    void RecordEnded(bool bySignal) override;
+    void BallLost(double at, bool watched) override;
+    void BallReturned(bool continues, const tBallInfo& ball) override;
+    void BatteryRead(int level) override;
+    void PauseChanged(bool paused) override;
+    void MarkPlaced(const tEventMark& mark) override;
+    void MarkLabelled(const tEventMark& mark) override;
+    void EventNoted(const QString& kind, const QString& detail) override;
+
+private:
+    void FlushSamples();
+    void Event(const QByteArray& message);
+    void SendStatus(bool force);
+    tMqttStatus CurrentStatus() const;
+    void TrimBacklog();
+
+    tMeasurement& measurement_;
+    double backlogSeconds_;
+    size_t maxBacklog_;
+    tSend send_;
+    std::function<bool()> wanted_;
+    QString port_;
+
+    qint64 record_ = 0;
+    long long nextSeq_ = 0;
+    std::vector<tSample> pending_;  // this drain step's samples
+    long long pendingSeq_ = 0;
+    std::deque<tSample> backlog_;
+    long long backlogSeq_ = 0;  // the running number of backlog_.front()
+    tMqttStatus sent_;
+
+    // The measurement as it was told, as the MQTT publisher keeps it.
+    struct tSeen {
+        bool connected = false;
+        bool measuring = false;
+        bool paused = false;
+        bool watching = false;
+        int battery = -1;
+        tLinkHealth health;
+    };
+    tSeen seen_;
+};
+
+// One frame: {"<kind>":<message>}.
+QString WebFrame(const char* kind, const QByteArray& message);
