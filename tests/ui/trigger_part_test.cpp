@@ -145,8 +145,9 @@ TEST(TriggerPart, TheDialogArmsAndTheRecordBeginsBeforeTheSpike) {
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->label, QStringLiteral("trigger"));
     EXPECT_EQ(mark->at, 0.0);
-    EXPECT_GE(record.Time(record.Count() - 1), 1.0);
-    EXPECT_LT(record.Time(record.Count() - 1), 1.5);
+    // It ends on the line at its duration, whose time is a float a hair either side of 1 s.
+    EXPECT_GT(record.Time(record.Count() - 1), 1.0 - 0.01);
+    EXPECT_LE(record.Time(record.Count() - 1), 1.0 + kTriggerTimeSlack);
     // The live window starts where the record does.
     EXPECT_EQ(w.Charts()[0]->BottomAxis()->range().lower, -0.5);
 
@@ -203,7 +204,7 @@ TEST(TriggerPart, ReArmingMakesOneRunOfEachSpike) {
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->label, QStringLiteral("trigger"));
         EXPECT_LT(run.Time(0), 0.0);
-        EXPECT_GE(run.Time(run.Count() - 1), 1.0);
+        EXPECT_GT(run.Time(run.Count() - 1), 1.0 - 0.01);
     }
     EXPECT_EQ(runs.Current(), 2);
 }
