@@ -1,16 +1,24 @@
 #pragma once
 
 // ballsim for the benchmarks that stream from a ball: started on a pseudo-terminal of its own,
-// its path read from its first line, stopped at the end; and the main of such a benchmark.
+// its path read from its first line, stopped at the end; the waits and CPU figures of such a
+// benchmark, and its main.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <vector>
 
 #include "app/log_file.h"
+#include "app/steady_clock.h"
 
 // ballsim lies in bin/ beside the benchmark's bench/ folder, unless BALLSIM names it.
 inline QString BallsimProgram() {
@@ -46,4 +54,36 @@ inline int RunBenchmarksInQt(int argc, char** argv) {
     benchmark::Shutdown();
     LogFile = nullptr;
     return 0;
+}
+
+// Runs the event loop until `done` or `seconds` have passed.
+template <typename Done>
+void WaitFor(Done done, double seconds) {
+    const double end = SteadySeconds() + seconds;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done() || SteadySeconds() >= end) loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The process's share of a core over `seconds` of its event loop.
+inline double CpuPercentOver(double seconds) {
+    const double cpu0 = ProcessCpuSeconds(), wall0 = SteadySeconds();
+    WaitFor([] { return false; }, seconds);
+    return 100 * (ProcessCpuSeconds() - cpu0) / (SteadySeconds() - wall0);
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }

@@ -138,7 +138,8 @@ struct DecodeTimes : tMeasurementListener {
     }
 };
 
-double Median(std::vector<double> v, double q = 0.5) {
+// The q-quantile of the values (the median by default).
+double Quantile(std::vector<double> v, double q = 0.5) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
@@ -213,10 +214,10 @@ int main(int argc, char** argv) {
     printf("cpu_link_thread_percent %.4f\n", linkCpu);
     printf("format_one_message_us %.2f (%zu bytes) -> %.4f %% at 10 messages/s\n", formatUs, bytes / rounds,
            formatUs * 10 / 1e4);
-    printf("latency_median_ms %.1f\nlatency_p99_ms %.1f\nlatency_samples %zu\n", Median(sub.latencies) * 1000,
-           Median(sub.latencies, 0.99) * 1000, sub.latencies.size());
-    printf("decode_to_subscriber_median_ms %.2f\ndecode_to_subscriber_p99_ms %.2f\n", Median(sub.fromDecode) * 1000,
-           Median(sub.fromDecode, 0.99) * 1000);
+    printf("latency_median_ms %.1f\nlatency_p99_ms %.1f\nlatency_samples %zu\n", Quantile(sub.latencies) * 1000,
+           Quantile(sub.latencies, 0.99) * 1000, sub.latencies.size());
+    printf("decode_to_subscriber_median_ms %.2f\ndecode_to_subscriber_p99_ms %.2f\n", Quantile(sub.fromDecode) * 1000,
+           Quantile(sub.fromDecode, 0.99) * 1000);
     sub.mutex.unlock();
 
     // 3: 16 balls at once.

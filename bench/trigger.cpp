@@ -57,18 +57,6 @@ tTriggerSettings SpikeTrigger(double duration, bool rearm) {
     return trigger;
 }
 
-// Runs the event loop until `done` or `seconds` have passed.
-template <typename Done>
-void WaitFor(Done done, double seconds) {
-    const double end = SteadySeconds() + seconds;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || SteadySeconds() >= end) loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-}
 
 // The delay from the arrival of the first chunk of an arming that holds a spike's line to the
 // record's start, and whether the start was told in the decode of that very chunk.
@@ -101,11 +89,6 @@ struct DecisionWatch : tMeasurementListener {
     std::vector<double> preErrors;
 };
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void BM_TriggerDecision(benchmark::State& state) {
     QStringList spikes;
@@ -134,18 +117,7 @@ void BM_TriggerDecision(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerDecision)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
-// The process's share of a core over `seconds` of the running stream.
-double CpuPercentOver(double seconds) {
-    const double cpu0 = ProcessCpuSeconds(), wall0 = SteadySeconds();
-    WaitFor([] { return false; }, seconds);
-    return 100 * (ProcessCpuSeconds() - cpu0) / (SteadySeconds() - wall0);
-}
 
 // Armed and measuring in turns on one ball, so that both see the same machine.
 void BM_ArmedVsMeasuringCpu(benchmark::State& state) {

@@ -37,29 +37,8 @@ constexpr int kViewers = 40;
 constexpr double kTurnSeconds = 10;
 constexpr int kTurns = 3;
 
-template <typename Done>
-void WaitFor(Done done, double seconds) {
-    const double end = SteadySeconds() + seconds;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || SteadySeconds() >= end) loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-}
 
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
-double CpuPercentOver(double seconds) {
-    const double cpu0 = ProcessCpuSeconds(), wall0 = SteadySeconds();
-    WaitFor([] { return false; }, seconds);
-    return 100 * (ProcessCpuSeconds() - cpu0) / (SteadySeconds() - wall0);
-}
 
 long ResidentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -69,11 +48,6 @@ long ResidentKiB() {
     return -1;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return NAN;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // When each sample (by its running number) was decoded, and when its chunk had been read from
 // the port, which adds the wait for the drain's step.

@@ -15,8 +15,7 @@ tMqttPublisher::tMqttPublisher(tMeasurement& measurement, tSettings* settings, Q
     statusTimer_.setInterval(kStatusIntervalMs);
     connect(&statusTimer_, &QTimer::timeout, this, [this] { PublishStatus(false); });
     port_ = measurement_.Ball().port;
-    seen_ = {measurement_.IsConnected(), measurement_.IsMeasuring(), measurement_.IsPaused(),
-             measurement_.IsWatchingForBall(), measurement_.Battery(), measurement_.Health()};
+    seen_ = tBallSeen::Of(measurement_);
     measurement_.AddListener(this);
     Reconfigure();
 }
@@ -211,18 +210,7 @@ void tMqttPublisher::Event(const QString& kind, const QString& detail) {
 }
 
 tMqttStatus tMqttPublisher::CurrentStatus() const {
-    tMqttStatus s;
-    if (seen_.measuring)
-        s.state = seen_.paused ? QStringLiteral("paused") : QStringLiteral("measuring");
-    else if (seen_.watching)
-        s.state = QStringLiteral("lost");
-    else
-        s.state = seen_.connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
-    s.port = port_;
-    s.battery = seen_.battery;
-    s.lostLines = seen_.health.lostLines;
-    s.damagedLines = seen_.health.damagedLines;
-    s.samples = seen_.health.samples;
+    tMqttStatus s = seen_.Status(port_);
     if (link_) s.undelivered = link_->View().dropped;
     return s;
 }
@@ -230,10 +218,7 @@ tMqttStatus tMqttPublisher::CurrentStatus() const {
 void tMqttPublisher::PublishStatus(bool force) {
     if (!link_) return;
     const tMqttStatus status = CurrentStatus();
-    // The count of samples alone does not make a new status: the samples topic tells it.
-    tMqttStatus compared = status;
-    compared.samples = sent_.samples;
-    if (!force && compared == sent_) return;
+    if (!force && !StatusChanged(status, sent_)) return;
     sent_ = status;
     link_->PostStatus(Topic("status"), StatusMessage(status));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/sample_decoder.h"
+#include "net/ball_seen.h"
 #include "net/mqtt_config.h"
 #include "net/mqtt_messages.h"
 #include "session/measurement.h"
@@ -114,15 +115,5 @@ private:
     qint64 record_ = 0;
     tMqttStatus sent_;
 
-    // The measurement as it was told: its state for the status, taken from the measurement
-    // once when the publisher attaches, then kept up from what the listener calls carry.
-    struct tSeen {
-        bool connected = false;
-        bool measuring = false;
-        bool paused = false;
-        bool watching = false;  // a lost ball is watched for
-        int battery = -1;
-        tLinkHealth health;
-    };
-    tSeen seen_;
+    tBallSeen seen_;
 };

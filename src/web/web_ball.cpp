@@ -14,11 +14,10 @@ tWebBall::tWebBall(tMeasurement& measurement, double backlogSeconds, int maxBack
       send_(std::move(send)),
       wanted_(std::move(wanted)) {
     port_ = measurement_.Ball().port;
-    seen_ = {measurement_.IsConnected(),       measurement_.IsMeasuring(), measurement_.IsPaused(),
-             measurement_.IsWatchingForBall(), measurement_.Battery(),     measurement_.Health()};
+    seen_ = tBallSeen::Of(measurement_);
     // Joined during a measurement: its samples count from here.
     if (seen_.measuring) record_ = QDateTime::currentMSecsSinceEpoch();
-    sent_ = CurrentStatus();
+    sent_ = seen_.Status(port_);
     measurement_.AddListener(this);
 }
 
@@ -28,7 +27,7 @@ tWebBall::~tWebBall() {
 
 std::vector<std::pair<QString, int>> tWebBall::JoinFrames() const {
     std::vector<std::pair<QString, int>> frames;
-    frames.emplace_back(WebFrame("status", StatusMessage(CurrentStatus())), 0);
+    frames.emplace_back(WebFrame("status", StatusMessage(seen_.Status(port_))), 0);
     if (!backlog_.empty()) {
         const std::vector<tSample> samples(backlog_.begin(), backlog_.end());
         frames.emplace_back(WebFrame("samples", SamplesMessage(record_, backlogSeq_, samples)),
@@ -160,28 +159,9 @@ void tWebBall::Event(const QByteArray& message) {
     if (wanted_()) send_(WebFrame("event", message), 0);
 }
 
-tMqttStatus tWebBall::CurrentStatus() const {
-    tMqttStatus s;
-    if (seen_.measuring)
-        s.state = seen_.paused ? QStringLiteral("paused") : QStringLiteral("measuring");
-    else if (seen_.watching)
-        s.state = QStringLiteral("lost");
-    else
-        s.state = seen_.connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
-    s.port = port_;
-    s.battery = seen_.battery;
-    s.lostLines = seen_.health.lostLines;
-    s.damagedLines = seen_.health.damagedLines;
-    s.samples = seen_.health.samples;
-    return s;
-}
-
 void tWebBall::SendStatus(bool force) {
-    const tMqttStatus status = CurrentStatus();
-    // The count of samples alone does not make a new status: the samples frames tell it.
-    tMqttStatus compared = status;
-    compared.samples = sent_.samples;
-    if (!force && compared == sent_) return;
+    const tMqttStatus status = seen_.Status(port_);
+    if (!force && !StatusChanged(status, sent_)) return;
     sent_ = status;
     if (wanted_()) send_(WebFrame("status", StatusMessage(status)), 0);
 }

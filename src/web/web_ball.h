@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "net/ball_seen.h"
 #include "net/mqtt_messages.h"
 #include "session/measurement.h"
 
@@ -51,7 +52,6 @@ private:
     void FlushSamples();
     void Event(const QByteArray& message);
     void SendStatus(bool force);
-    tMqttStatus CurrentStatus() const;
     void TrimBacklog();
 
     tMeasurement& measurement_;
@@ -69,16 +69,7 @@ private:
     long long backlogSeq_ = 0;  // the running number of backlog_.front()
     tMqttStatus sent_;
 
-    // The measurement as it was told, as the MQTT publisher keeps it.
-    struct tSeen {
-        bool connected = false;
-        bool measuring = false;
-        bool paused = false;
-        bool watching = false;
-        int battery = -1;
-        tLinkHealth health;
-    };
-    tSeen seen_;
+    tBallSeen seen_;
 };
 
 // One frame: {"<kind>":<message>}.

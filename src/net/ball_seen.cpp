@@ -1,0 +1,30 @@
+#include "net/ball_seen.h"
+
+#include "session/measurement.h"
+
+tBallSeen tBallSeen::Of(const tMeasurement& measurement) {
+    return {measurement.IsConnected(), measurement.IsMeasuring(), measurement.IsPaused(),
+            measurement.IsWatchingForBall(), measurement.Battery(), measurement.Health()};
+}
+
+tMqttStatus tBallSeen::Status(const QString& port) const {
+    tMqttStatus s;
+    if (measuring)
+        s.state = paused ? QStringLiteral("paused") : QStringLiteral("measuring");
+    else if (watching)
+        s.state = QStringLiteral("lost");
+    else
+        s.state = connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
+    s.port = port;
+    s.battery = battery;
+    s.lostLines = health.lostLines;
+    s.damagedLines = health.damagedLines;
+    s.samples = health.samples;
+    return s;
+}
+
+bool StatusChanged(const tMqttStatus& now, const tMqttStatus& sent) {
+    tMqttStatus compared = now;
+    compared.samples = sent.samples;
+    return compared != sent;
+}
