@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,18 +50,22 @@ long ResidentKiB() {
 
 // When each sample (by its running number) was decoded, and when its chunk had been read from
 // the port, which adds the wait for the drain's step.
+// Held in a table reserved up front, so that the benchmark's own bookkeeping does not show as
+// memory that grows while the viewers stay.
 struct DecodeTimes : tMeasurementListener {
-    void MeasurementStarted(const tMeasurementStart&) override { next = 0; }
+    static constexpr size_t kMostSamples = 200 * 600;  // 10 minutes at twice the line rate
+    struct tTimes {
+        double decoded = -1;
+        double arrived = -1;
+    };
+    DecodeTimes() { at.reserve(kMostSamples); }
+    void MeasurementStarted(const tMeasurementStart&) override { at.clear(); }
     void ChunkDecoded(const tMeasuredChunk& chunk) override {
         const double now = SteadySeconds();
-        for (size_t i = 0; i < chunk.samples.size(); ++i) at[next++] = {now, chunk.arrival};
+        for (size_t i = 0; i < chunk.samples.size() && at.size() < kMostSamples; ++i)
+            at.push_back({now, chunk.arrival});
     }
-    struct tTimes {
-        double decoded;
-        double arrived;
-    };
-    long long next = 0;
-    std::map<long long, tTimes> at;
+    std::vector<tTimes> at;
 };
 
 // The viewers' process: prints "seq receipt" for the last sample of every samples frame of the
@@ -144,10 +147,11 @@ void BM_ClassViewFortyViewers(benchmark::State& state) {
             for (const QByteArray& line : out.split('\n')) {
                 const QList<QByteArray> words = line.split(' ');
                 if (words.size() != 2 || words[0] == "open") continue;
-                const auto at = decoded.at.find(words[0].toLongLong());
-                if (at == decoded.at.end()) continue;
-                latencies.push_back((words[1].toDouble() - at->second.decoded) * 1000);
-                fromArrival.push_back((words[1].toDouble() - at->second.arrived) * 1000);
+                const long long seq = words[0].toLongLong();
+                if (seq < 0 || seq >= static_cast<long long>(decoded.at.size())) continue;
+                const DecodeTimes::tTimes& at = decoded.at[size_t(seq)];
+                latencies.push_back((words[1].toDouble() - at.decoded) * 1000);
+                fromArrival.push_back((words[1].toDouble() - at.arrived) * 1000);
             }
         }
     }
