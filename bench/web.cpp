@@ -114,11 +114,13 @@ void BM_ClassViewFortyViewers(benchmark::State& state) {
         return;
     }
     session.Start();
-    std::vector<double> off, on, latencies, fromArrival, growth;
+    std::vector<double> off, on, latencies, fromArrival, growth, growthOff;
     for (auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
             WaitFor([] { return false; }, 1);
+            const long rssOff = ResidentKiB();
             off.push_back(CpuPercentOver(kTurnSeconds));
+            growthOff.push_back(double(ResidentKiB() - rssOff));
 
             tWebView view({&session});
             tWebEndpoint endpoint;
@@ -162,6 +164,7 @@ void BM_ClassViewFortyViewers(benchmark::State& state) {
     state.counters["latency_ms_median"] = Median(latencies);
     state.counters["latency_from_port_ms_median"] = Median(fromArrival);
     state.counters["rss_growth_kib_per_turn"] = Median(growth);
+    state.counters["rss_growth_kib_per_turn_view_off"] = Median(growthOff);
 }
 BENCHMARK(BM_ClassViewFortyViewers)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 }  // namespace

@@ -284,9 +284,11 @@ def main():
         v is not None and f"{num(v)} ms ({num(counter('web', 'BM_ClassViewFortyViewers', 'latency_from_port_ms_median'))} ms)",
         lambda v: v <= 150)
     v = counter("web", "BM_ClassViewFortyViewers", "rss_growth_kib_per_turn")
-    row("Class view: resident memory over 10 s of 40 viewers staying, after the backlog filled",
+    row("Class view: resident memory over 10 s of 40 viewers staying, after the backlog filled "
+        "(the same 10 s with the view off in brackets)",
         "bench_web BM_ClassViewFortyViewers `rss_growth_kib_per_turn`", "flat", v,
-        v is not None and f"{num(v)} KiB", None)
+        v is not None and f"{num(v)} KiB "
+        f"({num(counter('web', 'BM_ClassViewFortyViewers', 'rss_growth_kib_per_turn_view_off'))} KiB)", None)
 
     plain, reset = ms("ui_record_append", "AppendRecord/0"), ms("ui_record_append", "AppendRecord/1000000")
     r = ratio(reset, plain)
