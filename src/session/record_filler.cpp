@@ -14,7 +14,7 @@ void tRecordFiller::MeasurementStarted(const tMeasurementStart& start) {
     record_.Clear();
     armed_ = start.trigger.has_value();
     pre_ = armed_ ? start.trigger->preSeconds : 0;
-    keepsFrom_ = false;
+    keepFrom_.reset();
 }
 
 void tRecordFiller::Triggered(double at, const tTriggerSettings& trigger) {
@@ -23,15 +23,14 @@ void tRecordFiller::Triggered(double at, const tTriggerSettings& trigger) {
     record_.DropBefore(record_.LowerBound(at - pre_ - kTriggerTimeSlack));
     record_.ShiftTimes(-at);
     keepFrom_ = -pre_ - kTriggerTimeSlack;
-    keepsFrom_ = true;
 }
 
 void tRecordFiller::ChunkDecoded(const tMeasuredChunk& chunk) {
     for (const tSample& sample : chunk.samples) record_.Append(sample);
     if (record_.IsEmpty()) return;
-    if (keepsFrom_) {
+    if (keepFrom_) {
         // The lines of the trigger's chunk before it go back no further than the kept seconds.
-        if (record_.Time(0) < keepFrom_) KeepFrom(keepFrom_);
+        if (record_.Time(0) < *keepFrom_) KeepFrom(*keepFrom_);
     } else if (armed_) {
         const double last = record_.Time(record_.Count() - 1);
         const double keep = std::max(kArmedSeconds, pre_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "session/measurement.h"
 
 class tRecord;
@@ -32,6 +34,5 @@ private:
     bool armed_ = false;
     double pre_ = 0;
     // The record keeps nothing before this time (after a trigger: -pre).
-    double keepFrom_ = 0;
-    bool keepsFrom_ = false;
+    std::optional<double> keepFrom_;
 };

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "analysis/units.h"
 #include "app/settings.h"
@@ -28,6 +29,14 @@ void TfmMain::CreateRuns() {
     runsPanel_->OnChoose = [this](int index) { ShowRun(index); };
     runsPanel_->OnOverlayChanged = [this] { runsOverlay_->Refresh(); };
     runsPanel_->OnClose = [this](int index) { CloseRun(index); };
+    // The run of a stream stopped before its trigger goes from the list (its journal stays),
+    // once every part has been told of the end; a series of drops is a series of runs.
+    runs_->OnArmedRunEnded = [this](int id) {
+        QTimer::singleShot(0, this, [this, id] {
+            const int index = runs_->Runs().IndexOf(id);
+            if (index >= 0 && !IsMeasuring()) CloseRun(index);
+        });
+    };
 
     tsRuns = new QWidget(pcChart);
     tsRuns->setObjectName(QStringLiteral("tsRuns"));

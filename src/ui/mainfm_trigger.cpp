@@ -3,14 +3,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTimer>
 #include <algorithm>
 
-#include "model/run_list.h"
 #include "ui/link_status.h"
 #include "ui/live_view.h"
 #include "ui/mainfm.h"
-#include "ui/runs_part.h"
 #include "ui/trigger_part.h"
 
 void TfmMain::CreateTriggerPart() {
@@ -36,17 +33,6 @@ void TfmMain::CreateTriggerPart() {
     // Left of the link's counts and the battery, where the eye finds it first.
     wiring.addStatusField = [this](QLabel* field) { statusBar()->insertPermanentWidget(1, field); };
     wiring.timesMoved = [this] { linkStatus_->ShowRecordMarks(); };
-    // The run of a stream stopped before its trigger goes from the list (its journal stays),
-    // once every part has been told of the end; a series of drops is a series of runs.
-    wiring.endedUntriggered = [this] {
-        const tRunList& runs = runs_->Runs();
-        if (runs.Current() < 0) return;
-        const int id = runs.Info(runs.Current()).id;
-        QTimer::singleShot(0, this, [this, id] {
-            const int index = runs_->Runs().IndexOf(id);
-            if (index >= 0 && !IsMeasuring()) CloseRun(index);
-        });
-    };
     trigger_ = new TTriggerPart(*session_, *settings_, std::move(wiring), this);
     session_->AddListener(trigger_);
 }

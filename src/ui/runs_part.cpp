@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "analysis/span_analysis.h"
@@ -114,6 +115,14 @@ void TRunsPart::MeasurementStarted(const tMeasurementStart& start) {
     info.port = start.ball.port;
     info.journalPath = pendingJournal_;
     pendingJournal_.clear();
-    runs_.AddShown(info);
+    const int index = runs_.AddShown(info);
+    armedRun_ = start.trigger ? runs_.Info(index).id : -1;
     if (OnRunsChanged) OnRunsChanged();
+}
+
+void TRunsPart::Triggered(double, const tTriggerSettings&) { armedRun_ = -1; }
+
+void TRunsPart::RecordEnded(bool bySignal) {
+    const int armed = std::exchange(armedRun_, -1);
+    if (armed >= 0 && !bySignal && OnArmedRunEnded) OnArmedRunEnded(armed);
 }

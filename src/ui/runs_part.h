@@ -53,14 +53,21 @@ public:
 
     // Told after a run was added, closed or renamed.
     std::function<void()> OnRunsChanged;
+    // A stream armed for a trigger ended before it: the run (by id) it began holds nothing the
+    // user asked for. Told while the measurement tells its listeners of the end.
+    std::function<void(int id)> OnArmedRunEnded;
 
     // tMeasurementListener
     void JournalOpened(const QString& path) override;
     void MeasurementStarted(const tMeasurementStart& start) override;
+    void Triggered(double at, const tTriggerSettings& trigger) override;
+    void RecordEnded(bool bySignal) override;
 
 private:
     tRunList runs_;
     // The journal the measurement opened for the run that is about to start; the writer
     // tells of it before the start reaches the listeners.
     QString pendingJournal_;
+    // The id of the run of a stream that waits for its trigger; -1 for none.
+    int armedRun_ = -1;
 };

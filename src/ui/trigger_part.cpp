@@ -85,12 +85,10 @@ void TTriggerPart::MeasurementContinued(double) {
     ShowStatus();
 }
 
-void TTriggerPart::RecordEnded(bool bySignal) {
-    const bool untriggered = armed_ && !bySignal;
+void TTriggerPart::RecordEnded(bool) {
     armed_ = false;
     waiting_ = false;
     ShowStatus();
-    if (untriggered && wiring_.endedUntriggered) wiring_.endedUntriggered();
 }
 
 void TTriggerPart::ShowStatus() {

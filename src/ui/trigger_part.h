@@ -30,9 +30,6 @@ public:
         std::function<void(QLabel* field)> addStatusField;
         // The record's times moved: the marks drawn at record times are drawn again.
         std::function<void()> timesMoved;
-        // A stream ended without its trigger: the run it began holds nothing the user asked
-        // for. Told while the measurement tells its listeners of the end.
-        std::function<void()> endedUntriggered;
     };
 
     TTriggerPart(tMeasurement& session, tSettings& settings, tWiring wiring,

@@ -12,8 +12,8 @@
 // What the class view sends of one ball, kept up as its measurement tells it: the status as the
 // MQTT publisher keeps it, the events, the samples of each drain step in one frame, and the last
 // kBacklogSeconds of samples for a viewer that joins late. It listens from its construction to
-// its destruction, also while the view is off, so that a view started during a measurement
-// has the backlog at once; what it keeps is bounded, so memory stays flat over hours.
+// its destruction, which the view makes its start and its stop; what it keeps is bounded, so
+// memory stays flat over hours.
 //
 // Frames are the MQTT messages wrapped in one key that names their kind: {"samples":…},
 // {"status":…} and {"event":…}.

@@ -70,7 +70,7 @@ struct tWebView::tImpl {
         if (query.hasQueryItem(QStringLiteral("ball"))) {
             bool ok = false;
             *ball = query.queryItemValue(QStringLiteral("ball")).toInt(&ok);
-            if (!ok || *ball < 1 || *ball > static_cast<int>(balls.size())) return tWebRole::None;
+            if (!ok || *ball < 1 || *ball > static_cast<int>(measurements.size())) return tWebRole::None;
         }
         return role;
     }
@@ -84,19 +84,21 @@ struct tWebView::tImpl {
 tWebView::tWebView(std::vector<tMeasurement*> measurements, QObject* parent)
     : QObject(parent), d_(std::make_unique<tImpl>()) {
     d_->measurements = std::move(measurements);
+    for (size_t i = 0; i < d_->measurements.size(); ++i) d_->markRates.emplace_back(kMarksPerSecond, kMarksBurst);
+}
+
+tWebView::~tWebView() { Stop(); }
+
+// The balls listen only while the view serves: a view that is off costs the drain nothing. A
+// view started during a measurement builds its backlog from then on.
+void tWebView::ListenToBalls() {
     for (size_t i = 0; i < d_->measurements.size(); ++i) {
         const int ball = static_cast<int>(i) + 1;
         d_->balls.push_back(std::make_unique<tWebBall>(
             *d_->measurements[i], kBacklogSeconds, kMaxBacklog,
             [this, ball](const QString& frame, int samples) { Broadcast(ball, frame, samples); },
             [this, ball] { return d_->Wanted(ball); }));
-        d_->markRates.emplace_back(kMarksPerSecond, kMarksBurst);
     }
-}
-
-tWebView::~tWebView() {
-    Stop();
-    d_->balls.clear();
 }
 
 bool tWebView::IsRunning() const {
@@ -129,6 +131,7 @@ QString tWebView::Start(const tWebEndpoint& endpoint) {
         return reason;
     }
     d_->port = guard->serverPort();
+    ListenToBalls();
     d_->http = std::make_unique<QHttpServer>();
     d_->http->route(QStringLiteral("/"),
                     [this](const QHttpServerRequest& request) { return Page(request); });
@@ -170,6 +173,7 @@ void tWebView::Stop() {
     d_->http.reset();
     d_->guard = nullptr;
     d_->sockets.reset();
+    d_->balls.clear();
     d_->keys = {};
     d_->port = 0;
     if (hadViewers) emit ViewersChanged(0);

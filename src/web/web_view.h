@@ -53,8 +53,8 @@ QHostAddress RoomAddress(const tWebEndpoint& endpoint);
 // and counted; the measurement's thread only appends to queues.
 //
 // It listens to each measurement like the MQTT publisher does, through a listener of its own for
-// each ball, added in the constructor and removed in the destructor, so the view goes before the
-// measurements. Everything runs on the measurements' (the main) thread.
+// each ball, added at Start and removed at Stop (and so at destruction), so the view goes before
+// the measurements; a stopped view costs the drain nothing. Everything runs on the measurements' (the main) thread.
 //
 // Qt's HTTP server never sees a connection first: a guard of our own (web_guard.h) holds each
 // one until its request's header block is complete, bounds it, and answers the WebSocket
@@ -71,7 +71,7 @@ public:
     static constexpr double kMarksBurst = 20;
 
     // `measurements`: the balls it serves, in order (ball=1 is the first); each outlives the
-    // view. It listens to them from here to its destruction, also while it is stopped.
+    // view. It listens to them while it serves.
     explicit tWebView(std::vector<tMeasurement*> measurements, QObject* parent = nullptr);
     ~tWebView() override;
 
@@ -102,6 +102,7 @@ private:
     QUrl UrlWith(const QString& key) const;
     QHttpServerResponse Page(const QHttpServerRequest& request);
     int AdmitUpgrade(const QByteArray& target) const;
+    void ListenToBalls();
     void TakeViewers();
     void ViewerClosed(tWebViewer* viewer);
     void Broadcast(int ball, const QString& frame, int samples);
