@@ -257,7 +257,9 @@
   function showValues() {
     channels.forEach(function (c, i) {
       var value = store.last[i];
-      var text = value === null ? '–' : numberFormats[i].format(value).replace('-', '\u2212');
+      /* A value that rounds to zero shows as 0, never as a negative zero. */
+      var shownValue = value === null || Number(value.toFixed(c.decimals)) !== 0 ? value : 0;
+      var text = value === null ? '–' : numberFormats[i].format(shownValue).replace('-', '\u2212');
       var node = el('value-' + c.field);
       if (node.textContent !== text) node.textContent = text;
     });
