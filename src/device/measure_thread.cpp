@@ -78,11 +78,23 @@ QByteArray tMeasureThread::TakeCommand() {
 void tMeasureThread::Execute() {
     RaiseAndBindCurrentThread();
     if (!WriteStartRequest()) return;
+    // The drain takes the chunks every 100 ms: a pass wakes for the first bytes of its period
+    // and reads the rest at its end, not at every write of the line (the kernel holds far more
+    // than a period of it).
     tSerialPort::tTimeouts timeouts = port_->GetTimeouts();
-    if (timeouts.ReadTotalMs != kReadPeriodMs) {
-        timeouts.ReadTotalMs = kReadPeriodMs;
-        port_->SetTimeouts(timeouts);
-    }
+    // The driver's reads after the stream (replies to requests) look at once again.
+    struct tGatherBack {
+        tSerialPort* port;
+        int gather;
+        ~tGatherBack() {
+            tSerialPort::tTimeouts t = port->GetTimeouts();
+            t.ReadGatherMs = gather;
+            port->SetTimeouts(t);
+        }
+    } gatherBack{port_, timeouts.ReadGatherMs};
+    timeouts.ReadTotalMs = kReadPeriodMs;
+    timeouts.ReadGatherMs = kReadPeriodMs;
+    port_->SetTimeouts(timeouts);
     tStreamCutter cutter;
     lastByte_ = std::chrono::steady_clock::now();
     while (!Terminated()) {

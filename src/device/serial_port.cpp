@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -149,6 +150,11 @@ bool tSerialPort::Read(char* buffer, int count, int* delivered) {
             readable = false;
             // A short read took all there was: wait for more rather than ask again at once.
             if (n < asked) {
+                const int gather = std::min(timeouts_.ReadGatherMs, MillisecondsLeft(deadline));
+                if (gather > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(gather));
+                    continue;
+                }
                 bool failed = false;
                 readable = WaitFor(fd_, POLLIN, deadline, &failed);
                 if (!readable) return !failed || Fail();

@@ -11,10 +11,13 @@
 // it runs).
 class tSerialPort {
 public:
-    // Total time-outs of one read and one write, in milliseconds.
+    // Total time-outs of one read and one write, in milliseconds. A read that got part of what
+    // it asked for lets the line gather more for ReadGatherMs (within its total) before it looks
+    // again, instead of waking for every few bytes; 0 looks again at once.
     struct tTimeouts {
         int ReadTotalMs = 500;
         int WriteTotalMs = 500;
+        int ReadGatherMs = 0;
     };
 
     tSerialPort() = default;

@@ -21,12 +21,21 @@ int ClockWidth(const QFont& font) {
     return int(QFontMetrics(font).horizontalAdvance(QStringLiteral(" 88:88:88 ")) * 1.5);
 }
 
+// A panel of fixed size takes a new text without a new layout of the bar, which would paint
+// the whole bar again: the clock's text changes every second.
+void FixHeight(QLabel* panel) {
+    const QMargins frame = panel->contentsMargins();
+    panel->setFixedHeight(panel->fontMetrics().height() + 2 * panel->margin() + frame.top() +
+                          frame.bottom());
+}
+
 QLabel* MakePanel(QStatusBar* bar, int width, Qt::Alignment alignment) {
     auto* panel = new QLabel(bar);
     panel->setAlignment(alignment | Qt::AlignVCenter);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     if (width > 0) panel->setFixedWidth(width);
+    FixHeight(panel);
     return panel;
 }
 }  // namespace
@@ -76,6 +85,7 @@ void TLinkStatus::stbMainResize() {
     const int width = ClockWidth(stbMain->font());
     // Panel 0 takes what the others leave, as the bar's stretching widget.
     if (panels_[4]->width() != width) panels_[4]->setFixedWidth(width);
+    for (QLabel* panel : panels_) FixHeight(panel);
 }
 
 bool TLinkStatus::eventFilter(QObject* watched, QEvent* event) {

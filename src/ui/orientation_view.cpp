@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "model/orientation.h"
 
@@ -14,6 +16,16 @@ const char kAxisNames[3] = {'x', 'y', 'z'};
 constexpr double kRadius = 0.3;
 constexpr double kAxisLength = 1.3;
 constexpr double kNameAt = 1.48;
+// A move of an axis' end smaller than this, in pixels, is not drawn.
+constexpr double kVisibleMove = 0.1;
+
+QPointF Centre(const QSize& size) {
+    return {size.width() / 2.0, size.height() / 2.0};
+}
+
+double Radius(const QSize& size) {
+    return kRadius * std::min(size.width(), size.height());
+}
 }  // namespace
 
 TOrientationView::TOrientationView(QWidget* parent) : QWidget(parent) {
@@ -28,6 +40,19 @@ void TOrientationView::SetAngles(double roll, double pitch, double yaw) {
     roll_ = roll;
     pitch_ = pitch;
     yaw_ = yaw;
+    // A ball at rest still sends angles that differ in their last digits; the picture is drawn
+    // again only when an axis' end moves by a visible part of a pixel or their order changes.
+    const tAxisPicture now = ProjectAxes(roll, pitch, yaw);
+    const double pixelsPerUnit = Radius(size()) * kNameAt;
+    bool moved = !painted_ || !std::equal(std::begin(now.backToFront), std::end(now.backToFront),
+                                          std::begin(painted_->backToFront));
+    for (int k = 0; k < 3 && !moved; ++k) {
+        const double dx = now.end[k].x - painted_->end[k].x;
+        const double dy = now.end[k].y - painted_->end[k].y;
+        moved = std::hypot(dx, dy) * pixelsPerUnit >= kVisibleMove;
+    }
+    if (!moved) return;
+    painted_ = now;
     update();
 }
 
@@ -47,13 +72,6 @@ void TOrientationView::paintEvent(QPaintEvent*) {
 }
 
 namespace {
-QPointF Centre(const QSize& size) {
-    return {size.width() / 2.0, size.height() / 2.0};
-}
-
-double Radius(const QSize& size) {
-    return kRadius * std::min(size.width(), size.height());
-}
 
 // From the centre to where the axis ends, `reach` radii long along its picture.
 QPointF AxisReach(const tScreenPoint& end, const QSize& size, double reach) {

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QPixmap>
 #include <QWidget>
+#include <optional>
+
+#include "model/orientation.h"
 
 class QPainter;
 
@@ -39,6 +42,8 @@ private:
     // RenderStill's picture at the widget's size, drawn once and reused by every frame.
     QPixmap still_;
     QColor stillColour_;
+    // The axes of the last angles that asked for a frame.
+    std::optional<tAxisPicture> painted_;
     double roll_ = 0;
     double pitch_ = 0;
     double yaw_ = 0;

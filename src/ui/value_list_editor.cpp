@@ -9,6 +9,8 @@
 #include <QStyleOptionViewItem>
 #include <algorithm>
 
+#include "ui/number_cell_delegate.h"
+
 namespace {
 // The application's style, with the places within a plain text cell found without laying its
 // text out. To paint a cell the style asks for the places of its check box, icon and text,
@@ -66,6 +68,7 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     if (QStyle* cells = PlainCellStyle()) setStyle(cells);
+    setItemDelegate(new TNumberCellDelegate(this));
 }
 
 void TValueListEditor::SetTitleCaptions(const QString& keyTitle, const QString& valueTitle) {

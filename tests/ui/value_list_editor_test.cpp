@@ -59,15 +59,18 @@ public:
 };
 }  // namespace
 
-// The table's style finds the places in a cell without the text's layout; they must be the
-// application style's own, and the picture the same.
+// The table's style finds the places in a cell without the text's layout, and its delegate
+// draws a number from its glyphs without one; the picture must be the one the application's
+// style and Qt's own delegate give, for a selected row too, and for a number too wide to show.
 TEST(ValueListEditor, PaintsCellsAsTheApplicationStyleDoes) {
-    const QStringList keys{"ax", "a key far too long for its column to show whole", "", "r"};
-    const QStringList values{"-1234.567", "0.1", "", "99999999999999999999999999999999999"};
+    const QStringList keys{"ax", "a key far too long for its column to show whole", "", "r",
+                           "t", "dt", "b", "ay"};
+    const QStringList values{"-1234.567", "0.1", "", "99999999999999999999999999999999999",
+                             "12:34:56,789", "\u22120,004", "87%", "a, m/s²"};
     tProbeTable table;
     table.SetRows(keys, values);
-    table.resize(260, 160);
-    table.selectRow(3);
+    table.resize(260, 280);
+    table.selectRow(0);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
 
@@ -92,6 +95,7 @@ TEST(ValueListEditor, PaintsCellsAsTheApplicationStyleDoes) {
     }
     const QImage withOwn = table.viewport()->grab().toImage();
     table.setStyle(app);
+    table.setItemDelegate(new QStyledItemDelegate(&table));
     const QImage withApp = table.viewport()->grab().toImage();
     EXPECT_EQ(withOwn, withApp);
 }
