@@ -4,9 +4,10 @@
     bench_report.py RESULTS_DIR OUTPUT
 
 RESULTS_DIR holds bench_<name>.json (Google Benchmark's JSON), cpu.txt (the lines of one or more
-runs of scripts/measure-cpu; a figure is their median), start.txt (scripts/measure-start's lines)
-and machine.txt (name: value lines). A figure that is not there makes its row say so; nothing
-here fails for a missing figure."""
+runs of scripts/measure-cpu beside Kst; a figure is their median), record.txt (scripts/
+bench-record's lines), start.txt (scripts/measure-start's lines) and machine.txt (name: value
+lines); before_bench_<name>.json and before_cpu.txt are the same from an earlier build. A figure
+that is not there makes its row say so; nothing here fails for a missing figure."""
 import json
 import math
 import pathlib
@@ -75,15 +76,22 @@ def load_runs(path):
         parts = line.split(None, 2)
         if len(parts) >= 2:
             try:
-                out.setdefault(parts[0], []).append((float(parts[1]), parts[2] if len(parts) > 2 else ""))
+                value = float(parts[1])
             except ValueError:
-                pass
+                continue  # prose, as the recorder's benchmark prints beside its figures
+            out.setdefault(parts[0], []).append((value, parts[2] if len(parts) > 2 else ""))
     return out
 
 
 def load_lines(path):
     """'name value ...' lines as {name: (value, rest of the line)}, the last line of a name"""
     return {name: runs[-1] for name, runs in load_runs(path).items()}
+
+
+def median_of(runs, name):
+    """The median of a figure over the runs that gave it, None where none did"""
+    values = [v for v, _ in runs.get(name, []) if not math.isnan(v)]
+    return statistics.median(values) if values else None
 
 
 def num(v, digits=3):
@@ -104,6 +112,8 @@ def main():
     # with BENCH_BEFORE): the figures a change is judged by, side by side.
     before = {p.stem[len("before_"):]: load_bench(p) for p in sorted(results.glob("before_bench_*.json"))}
     cpu = load_runs(results / "cpu.txt")
+    before_cpu = load_runs(results / "before_cpu.txt")
+    record = load_lines(results / "record.txt")
     start = load_lines(results / "start.txt")
     machine = dict(line.split(": ", 1) for line in
                    (results / "machine.txt").read_text().splitlines() if ": " in line) \
@@ -152,8 +162,21 @@ def main():
                 text = f"median of {len(runs)} runs: {text}; runs: " + ", ".join(f"{v:.2f}" for v, _ in runs)
         row(what, f"scripts/measure-cpu `{key}`", budget, value, text, ok)
 
+    # The budget of the streaming CPU is its ratio to Kst's in the same run, absolute figures
+    # swinging twofold from day to day on a shared machine; the absolute row is there to read.
     cpu_row("CPU while streaming 77 lines/s, live page in view", "cpu_streaming_77_lines_per_second",
-            "≤ 2 % of one core", lambda v: v <= 2)
+            "— (the ratio to Kst below)", None)
+    value = median_of(cpu, "cpu_ratio_to_kst")
+    text = value is not None and (
+        f"window {num(median_of(cpu, 'cpu_streaming_77_lines_per_second'))} %, "
+        f"Kst {num(median_of(cpu, 'cpu_kst_streaming'))} % of one core")
+    ratios = [v for v, _ in cpu.get("cpu_ratio_to_kst", [])]
+    if text and len(ratios) > 1:
+        text = f"medians of {len(ratios)} runs: {text}; ratios: " + ", ".join(num(r) for r in ratios)
+    row("CPU while streaming 77 lines/s, live page in view, beside Kst plotting the same lines "
+        "(six curves, a window of the same size)", "scripts/measure-cpu `cpu_ratio_to_kst`",
+        "≤ 0.5 × Kst, same run", value, text, lambda v: v <= 0.5,
+        value is not None and f"{num(value)} ×")
     cpu_row("CPU idle, connected", "cpu_idle_connected", "tiny", None)
     cpu_row("CPU idle, not connected", "cpu_idle_not_connected", "tiny", None)
 
@@ -296,6 +319,17 @@ def main():
         "bench_ui_record_append AppendRecord/1000000 / AppendRecord/0", "ratio ≈ 1 (0.8–1.25)", r,
         r and f"{num(reset)} ms vs {num(plain)} ms", lambda v: 0.8 <= v <= 1.25, r and f"{num(r)} ×")
 
+    # The recorder beside plain `cat`s of the same ports: what reading the ports costs at least.
+    for balls, key in (("1 ball", "record_ratio_to_cat_1_ball"), ("8 balls", "record_ratio_to_cat_8_balls")):
+        v = record.get(key)
+        value = v[0] if v and not math.isnan(v[0]) else None
+        shares = v and re.search(r"recorder ([0-9.]+) %, cat ([0-9.]+) %", v[1])
+        row(f"`mirelvane-record` at the line rate, {balls}, beside `cat` of the same ports",
+            f"scripts/bench-record `{key}`", "≈ 1 × cat (floor), ≤ 1.25 ×", value,
+            value is not None and (f"recorder {shares.group(1)} %, cat {shares.group(2)} % of one core"
+                                   if shares else f"{num(value)} × cat"),
+            lambda v: v <= 1.25, value is not None and f"{num(value)} ×")
+
     v = start.get("start_to_window_ms")
     runs = start.get("start_to_window_runs_ms")
     row("Start to main window shown (median of 9)", "scripts/measure-start `start_to_window_ms`",
@@ -308,10 +342,13 @@ def main():
         "`build/release` (Release, with the window, the tests and the benchmarks), runs every",
         "benchmark program in `build/release/bench/` once (with repetitions where a run is cheap;",
         "a figure is then the median of the repetitions), `scripts/measure-cpu` three times for",
-        "the CPU figures (each the median of the three runs) and `scripts/measure-start` for the",
-        "start-up time, both under a virtual X server.",
+        "the CPU figures (each the median of the three runs), with Kst, a generic real-time",
+        "plotter, plotting the same lines from a growing file in the same runs, and",
+        "`scripts/measure-start` for the start-up time, both under a virtual X server, and",
+        "`scripts/bench-record` for the recorder, with plain `cat`s of the same ports in the same run.",
         "Times are wall-clock times. A ratio is taken between two figures of the same run. The",
-        "machine may have been shared while it ran, so single figures are noisy.",
+        "machine may have been shared while it ran, so single figures are noisy; the CPU budgets",
+        "are therefore ratios to a yardstick measured beside.",
         "",
         f"Machine: {machine.get('cores', '?')} cores, {machine.get('cpu', '?')}; "
         f"{machine.get('system', '?')}; load average at the start {machine.get('load', '?')}; "
@@ -341,11 +378,20 @@ def main():
          None, "ms"),
         ("Appending 10 hours, no reset", "ui_record_append", "AppendRecord/0", None, "ms"),
     ]
-    if before:
+    if before or before_cpu:
         lines += ["", "## Before and after, in the same run", "",
                   f"The same benchmarks built from {machine.get('before', 'an earlier commit')}, "
-                  "run right before this build's (medians where repeated).", "",
+                  "run right before this build's (medians where repeated); its CPU runs beside "
+                  "Kst took turns with this build's.", "",
                   "| Figure | Before | After | After / before |", "|---|---|---|---|"]
+        for what, key, unit in (("Window CPU while streaming, % of one core",
+                                 "cpu_streaming_77_lines_per_second", "%"),
+                                ("Kst's CPU beside it, % of one core", "cpu_kst_streaming", "%"),
+                                ("Window CPU / Kst's, same run", "cpu_ratio_to_kst", "×")):
+            b, a = median_of(before_cpu, key), median_of(cpu, key)
+            r = ratio(a, b)
+            lines.append(f"| {what} | {num(b)} {unit} | {num(a)} {unit} | "
+                         f"{num(r) + ' ×' if r else '?'} |")
         for what, program, name, key, unit in compared:
             def value(figures):
                 f = figures.get("bench_" + program, {}).get(name)
