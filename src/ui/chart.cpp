@@ -76,9 +76,11 @@ void TChart::SetUpLook() {
 }
 
 TChart::tFrameKey TChart::FrameKey() const {
-    return tFrameKey{size(),           axisRect()->rect(), xAxis->range(), yAxis->range(),
-                     yAxis2->range(),  legend->visible() ? legend->itemCount() : 0,
-                     itemCount(),      marksVersion_};
+    // The time axis knows its rectangle; the plot's own lookup walks the whole layout.
+    return tFrameKey{size(),          xAxis->axisRect()->rect(),
+                     xAxis->range(),  yAxis->range(),
+                     yAxis2->range(), legend->visible() ? legend->itemCount() : 0,
+                     itemCount(),     marksVersion_};
 }
 
 void TChart::KeepDrawnLines() {
@@ -174,7 +176,7 @@ bool TChart::ReplotChangedColumns() {
         for (int y = clear.top(); y <= clear.bottom(); ++y)
             std::memset(scratch_.scanLine(y) + clear.left() * 4, 0, size_t(clear.width()) * 4);
         QCPPainter scratch(&scratch_);
-        const QRect plot = axisRect()->rect().translated(0, -1);
+        const QRect plot = xAxis->axisRect()->rect().translated(0, -1);
         for (tChange& change : changes) {
             scratch.save();
             scratch.setClipRect(plot);
@@ -333,7 +335,7 @@ void TChart::SetZoomAndPan(bool enabled) {
     axisRect()->setRangeZoomAxes({xAxis}, {yAxis, yAxis2});
 }
 
-QRect TChart::PlotRect() const { return axisRect()->rect(); }
+QRect TChart::PlotRect() const { return xAxis->axisRect()->rect(); }
 
 void TChart::mousePressEvent(QMouseEvent* event) {
     pressPosition_ = event->pos();

@@ -78,16 +78,17 @@ void TNumberCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     QPalette::ColorGroup group =
         (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
     const bool selected = opt.state & QStyle::State_Selected;
-    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     // The line's box is placed as the style places its layout's, and the text sits on its
     // baseline.
     const QFontMetricsF metrics(opt.font);
     const QSize line = QSizeF(width, metrics.ascent() + metrics.descent()).toSize();
-    const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto,
-                                          opt.displayAlignment & Qt::AlignVertical_Mask, line,
-                                          textRect);
+    const QRect box = QStyle::alignedRect(
+        Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask, line, textRect);
     painter->drawGlyphRun(QPointF(textRect.x(), box.top() + metrics.ascent()), run);
     if (opt.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
