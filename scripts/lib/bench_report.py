@@ -251,9 +251,9 @@ def main():
     row("One orientation frame at 200 px", "bench_ui_analysis BM_OrientationFrame200", "< 1 ms", v,
         v and f"{num(v)} ms", lambda v: v < 1)
 
-    v = ms("ui_pictures", "BM_ThreePagesOfAnHourPng")
+    v = ms("ui_pictures", "BM_PictureOfThreePagesOfAnHourPng")
     row("Picture of the three pages of a 1-hour record (PNG, 150 dpi)",
-        "bench_ui_pictures BM_ThreePagesOfAnHourPng", "≤ 1 s", v, v and f"{num(v)} ms",
+        "bench_ui_pictures BM_PictureOfThreePagesOfAnHourPng", "≤ 1 s", v, v and f"{num(v)} ms",
         lambda v: v <= 1000)
     v = ms("ui_pictures", "BM_ReportOfAnHour")
     row("Report of a 1-hour record (PDF)", "bench_ui_pictures BM_ReportOfAnHour", "≤ 2 s", v,

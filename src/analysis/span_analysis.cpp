@@ -45,20 +45,51 @@ tSeries SpanSeries(const tDerivedChannels& channels, int channel, tSpan span, do
     return series;
 }
 
+namespace {
+// The samples, the ends and the integral of a span read in place, as they come out of its series:
+// without a fit nothing needs the series, and a span of hours would be copied at every click.
+void SumSpan(const tDerivedChannels& channels, const tSpanRequest& request, tSpanAnalysis& a) {
+    tSpan span = request.span;
+    span.last = std::min(span.last, LastComputed(channels, request.channel));
+    if (span.Empty() || request.channel < 0 || request.channel >= channels.ChannelCount()) return;
+    const tRecord& record = channels.Record();
+    const int channel = request.channel;
+    const bool recorded = channel < kChannelCount;  // read from the record without a call
+    double sum = 0, lastT = 0, lastY = 0;
+    for (int i = std::max(span.first, 0); i <= span.last; ++i) {
+        const double t = record.Time(i);
+        const double y = recorded ? record.Value(channel, i) : channels.ChannelValue(channel, i);
+        if (!std::isfinite(t) || !std::isfinite(y)) continue;
+        const double shifted = t - request.origin;
+        if (a.samples == 0)
+            a.from = shifted;
+        else
+            sum += 0.5 * (y + lastY) * (shifted - lastT);
+        lastT = shifted;
+        lastY = y;
+        ++a.samples;
+    }
+    a.to = lastT;
+    if (a.samples >= 2) a.integral = sum;
+}
+}  // namespace
+
 tSpanAnalysis AnalyseSpan(const tDerivedChannels& channels, const tSpanRequest& request) {
     tSpanAnalysis a;
     a.channel = channels.ChannelName(request.channel);
     a.unit = channels.ChannelUnit(request.channel);
     a.units = channels.UnitTexts();
     a.origin = request.origin;
-    const tSeries data = SpanSeries(channels, request.channel, request.span, request.origin);
-    a.samples = data.Count();
-    if (!data.Empty()) {
-        a.from = data.t.front();
-        a.to = data.t.back();
-    }
-    a.integral = Integral(data);
-    if (request.fit) {
+    if (!request.fit) {
+        SumSpan(channels, request, a);
+    } else {
+        const tSeries data = SpanSeries(channels, request.channel, request.span, request.origin);
+        a.samples = data.Count();
+        if (!data.Empty()) {
+            a.from = data.t.front();
+            a.to = data.t.back();
+        }
+        a.integral = Integral(data);
         // Too few samples is decided here for every curve, so that the reason is the same
         // whichever solver would have refused them.
         if (a.samples < FitMinimumSamples(*request.fit)) {

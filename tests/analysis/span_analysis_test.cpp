@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "analysis/derived_channels.h"
+#include "analysis/span_tools.h"
 #include "model/record.h"
 
 namespace {
@@ -114,4 +115,29 @@ TEST(SpanAnalysis, TooFewSamplesOrNoCursorGiveNoNumbersButSayWhy) {
     ASSERT_TRUE(end.tangent);
     EXPECT_NEAR(end.tangent->slope, 0.5, 0.1);
     EXPECT_EQ(AnalysisRows(end, u'.').size(), 2);
+}
+
+// Without a curve the span is read in place: the same samples, ends and integral, to the bit,
+// as from its series, across gaps and past the record's end.
+TEST(SpanAnalysis, WithoutAFitGivesWhatTheSpansSeriesGives) {
+    tRecord record;
+    FillLine(record);
+    double gap[kChannelCount] = {std::nan("")};
+    record.Append(10.5, gap);
+    double after[kChannelCount] = {7};
+    record.Append(11.0, after);
+    tDerivedChannels channels(record);
+    channels.Update();
+    for (const tSpan span : {tSpan{100, 900}, tSpan{990, 5000}, tSpan{1001, 1001}, tSpan{5, 4}}) {
+        tSpanRequest request;
+        request.channel = 0;
+        request.span = span;
+        request.origin = 3.25;
+        const tSpanAnalysis a = AnalyseSpan(channels, request);
+        const tSeries series = SpanSeries(channels, 0, span, request.origin);
+        EXPECT_EQ(a.samples, series.Count()) << span.first;
+        EXPECT_EQ(a.from, series.Empty() ? 0 : series.t.front()) << span.first;
+        EXPECT_EQ(a.to, series.Empty() ? 0 : series.t.back()) << span.first;
+        EXPECT_EQ(a.integral, Integral(series)) << span.first;
+    }
 }
