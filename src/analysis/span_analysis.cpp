@@ -45,32 +45,82 @@ tSeries SpanSeries(const tDerivedChannels& channels, int channel, tSpan span, do
     return series;
 }
 
+void tSpanSums::tRun::Add(double t, double y) {
+    if (!std::isfinite(t) || !std::isfinite(y)) return;  // a gap, as a series leaves it out
+    if (samples == 0) {
+        firstT = t;
+        firstY = y;
+    } else {
+        sum += 0.5 * (y + lastY) * (t - lastT);
+    }
+    lastT = t;
+    lastY = y;
+    ++samples;
+}
+
+void tSpanSums::tRun::Add(const tRun& next) {
+    if (next.samples == 0) return;
+    if (samples == 0) {
+        *this = next;
+        return;
+    }
+    sum += 0.5 * (next.firstY + lastY) * (next.firstT - lastT) + next.sum;
+    lastT = next.lastT;
+    lastY = next.lastY;
+    samples += next.samples;
+}
+
+const std::vector<tSpanSums::tRun>& tSpanSums::Blocks(const tRecord& record, int channel) {
+    if (record_ != &record || version_ != record.Version() || channel_ != channel) {
+        blocks_.clear();
+        record_ = &record;
+        version_ = record.Version();
+        channel_ = channel;
+    }
+    while (int(blocks_.size() + 1) * kBlock <= record.Count()) {
+        tRun block;
+        const int first = int(blocks_.size()) * kBlock;
+        for (int i = first; i < first + kBlock; ++i)
+            block.Add(record.Time(i), record.Value(channel, i));
+        blocks_.push_back(block);
+    }
+    return blocks_;
+}
+
 namespace {
-// The samples, the ends and the integral of a span read in place, as they come out of its series:
-// without a fit nothing needs the series, and a span of hours would be copied at every click.
+// The samples, the ends and the integral of a span read in place: without a fit nothing needs
+// its series, and a span of hours would be copied at every click. The whole blocks inside the
+// span come from the caller's kept sums where it keeps them.
 void SumSpan(const tDerivedChannels& channels, const tSpanRequest& request, tSpanAnalysis& a) {
     tSpan span = request.span;
     span.last = std::min(span.last, LastComputed(channels, request.channel));
+    span.first = std::max(span.first, 0);
     if (span.Empty() || request.channel < 0 || request.channel >= channels.ChannelCount()) return;
     const tRecord& record = channels.Record();
     const int channel = request.channel;
-    const bool recorded = channel < kChannelCount;  // read from the record without a call
-    double sum = 0, lastT = 0, lastY = 0;
-    for (int i = std::max(span.first, 0); i <= span.last; ++i) {
-        const double t = record.Time(i);
-        const double y = recorded ? record.Value(channel, i) : channels.ChannelValue(channel, i);
-        if (!std::isfinite(t) || !std::isfinite(y)) continue;
-        const double shifted = t - request.origin;
-        if (a.samples == 0)
-            a.from = shifted;
-        else
-            sum += 0.5 * (y + lastY) * (shifted - lastT);
-        lastT = shifted;
-        lastY = y;
-        ++a.samples;
+    const bool recorded = channel < kChannelCount;
+    const auto value = [&](int i) {
+        return recorded ? record.Value(channel, i) : channels.ChannelValue(channel, i);
+    };
+    tSpanSums::tRun run;
+    int i = span.first;
+    if (recorded && request.sums) {
+        const std::vector<tSpanSums::tRun>& blocks = request.sums->Blocks(record, channel);
+        constexpr int kBlock = tSpanSums::kBlock;
+        const int firstWhole = (span.first + kBlock - 1) / kBlock;
+        const int endWhole = std::min<int>(int(blocks.size()), (span.last + 1) / kBlock);
+        if (firstWhole < endWhole) {
+            for (; i < firstWhole * kBlock; ++i) run.Add(record.Time(i), value(i));
+            for (int b = firstWhole; b < endWhole; ++b) run.Add(blocks[size_t(b)]);
+            i = endWhole * kBlock;
+        }
     }
-    a.to = lastT;
-    if (a.samples >= 2) a.integral = sum;
+    for (; i <= span.last; ++i) run.Add(record.Time(i), value(i));
+    a.samples = run.samples;
+    if (run.samples == 0) return;
+    a.from = run.firstT - request.origin;
+    a.to = run.lastT - request.origin;
+    if (run.samples >= 2) a.integral = run.sum;
 }
 }  // namespace
 

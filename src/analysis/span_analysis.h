@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "analysis/fit.h"
 #include "analysis/series.h"
@@ -14,6 +15,7 @@
 #include "model/span_statistics.h"
 
 class tDerivedChannels;
+class tRecord;
 
 // The analysis of one channel over the span between the time origin and the cursor, as the
 // window's analysis panel shows it and the fits file beside an export writes it.
@@ -22,12 +24,37 @@ class tDerivedChannels;
 // origin is set), so that a line's intercept is the value at the origin and the numbers agree
 // with the t column of the data exported with them. Curves that start at the span's first time
 // (the sines, the exponential) come out the same on any axis.
+// Sums of one measured channel of one record over whole blocks of samples, kept between the
+// analyses of its spans: a span of hours without a fit then costs its blocks and its two ends,
+// not a pass over every sample at each click of the cursor. The blocks stay while the record
+// only grows; another record, channel or version starts them anew.
+class tSpanSums {
+public:
+    static constexpr int kBlock = 4096;
+    // The samples with a value, the first and the last of them, and the trapezoids between them.
+    struct tRun {
+        int samples = 0;
+        double firstT = 0, firstY = 0, lastT = 0, lastY = 0, sum = 0;
+        void Add(double t, double y);
+        void Add(const tRun& next);
+    };
+    // The complete blocks of `channel` (a measured one) of `record`, brought up to date.
+    const std::vector<tRun>& Blocks(const tRecord& record, int channel);
+
+private:
+    const tRecord* record_ = nullptr;
+    quint64 version_ = 0;
+    int channel_ = -1;
+    std::vector<tRun> blocks_;
+};
+
 struct tSpanRequest {
     int channel = 0;    // any channel of the tDerivedChannels, measured or derived
     tSpan span;         // the record's samples (MarkerSpan)
     double origin = 0;  // the record time that the axis counts from
     int cursor = -1;    // the sample of the slope; -1 for none
     std::optional<tFitKind> fit;
+    tSpanSums* sums = nullptr;  // the caller's kept sums, if it keeps them
 };
 
 struct tSpanAnalysis {

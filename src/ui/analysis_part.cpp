@@ -163,7 +163,9 @@ const tSpanAnalysis& TAnalysisPart::Compute() {
     // date; its part does that on every change, and this is only a safeguard.
     if (derived_.Computed() < in.count) derived_.Update();
     const tWaitCursor wait;
-    result_ = in.request.span.Empty() ? tSpanAnalysis() : AnalyseSpan(derived_, in.request);
+    tSpanRequest request = in.request;
+    request.sums = &sums_;
+    result_ = request.span.Empty() ? tSpanAnalysis() : AnalyseSpan(derived_, request);
     resultInputs_ = Inputs();
     resultValid_ = true;
     return result_;

@@ -90,6 +90,7 @@ private:
     TSpectrumChart* chSpectrum_ = nullptr;
     QCheckBox* cbExportFits_ = nullptr;
     tSpanAnalysis result_;
+    tSpanSums sums_;  // of the record's blocks, so that a click over hours costs little
     tInputs resultInputs_;
     bool resultValid_ = false;
     tSpectrum spectrum_;

@@ -117,27 +117,49 @@ TEST(SpanAnalysis, TooFewSamplesOrNoCursorGiveNoNumbersButSayWhy) {
     EXPECT_EQ(AnalysisRows(end, u'.').size(), 2);
 }
 
-// Without a curve the span is read in place: the same samples, ends and integral, to the bit,
-// as from its series, across gaps and past the record's end.
+// Without a curve the span is read in place, from the caller's kept block sums or without them:
+// the same samples and ends as its series, and its integral, across gaps, block edges, the
+// record's end, its growth and a shift of its times.
 TEST(SpanAnalysis, WithoutAFitGivesWhatTheSpansSeriesGives) {
+    constexpr int kBlock = tSpanSums::kBlock;
     tRecord record;
-    FillLine(record);
-    double gap[kChannelCount] = {std::nan("")};
-    record.Append(10.5, gap);
-    double after[kChannelCount] = {7};
-    record.Append(11.0, after);
+    const auto append = [&](int i) {
+        double values[kChannelCount] = {i % 97 == 0 || i == 2 * kBlock ? std::nan("")
+                                                                       : std::sin(i * 0.01)};
+        record.Append(i / 100.0, values);
+    };
+    for (int i = 0; i < 3 * kBlock + 500; ++i) append(i);
     tDerivedChannels channels(record);
-    channels.Update();
-    for (const tSpan span : {tSpan{100, 900}, tSpan{990, 5000}, tSpan{1001, 1001}, tSpan{5, 4}}) {
-        tSpanRequest request;
-        request.channel = 0;
-        request.span = span;
-        request.origin = 3.25;
-        const tSpanAnalysis a = AnalyseSpan(channels, request);
-        const tSeries series = SpanSeries(channels, 0, span, request.origin);
-        EXPECT_EQ(a.samples, series.Count()) << span.first;
-        EXPECT_EQ(a.from, series.Empty() ? 0 : series.t.front()) << span.first;
-        EXPECT_EQ(a.to, series.Empty() ? 0 : series.t.back()) << span.first;
-        EXPECT_EQ(a.integral, Integral(series)) << span.first;
-    }
+    tSpanSums kept;
+    const auto check = [&](const char* when) {
+        channels.Update();
+        const int n = record.Count();
+        for (const tSpan span :
+             {tSpan{0, n - 1}, tSpan{100, 900}, tSpan{kBlock - 1, 2 * kBlock},
+              tSpan{kBlock, 3 * kBlock - 1}, tSpan{5, n + 5000}, tSpan{n, n}, tSpan{5, 4}}) {
+            const tSeries series = SpanSeries(channels, 0, span, 3.25);
+            for (tSpanSums* sums : {static_cast<tSpanSums*>(nullptr), &kept}) {
+                SCOPED_TRACE(testing::Message() << when << " " << span.first << ".." << span.last
+                                                << (sums ? " kept" : ""));
+                tSpanRequest request;
+                request.span = span;
+                request.origin = 3.25;
+                request.sums = sums;
+                const tSpanAnalysis a = AnalyseSpan(channels, request);
+                EXPECT_EQ(a.samples, series.Count());
+                EXPECT_EQ(a.from, series.Empty() ? 0 : series.t.front());
+                EXPECT_EQ(a.to, series.Empty() ? 0 : series.t.back());
+                const std::optional<double> integral = Integral(series);
+                ASSERT_EQ(a.integral.has_value(), integral.has_value());
+                if (integral) {
+                    EXPECT_NEAR(*a.integral, *integral, 1e-9 * (1 + std::abs(*integral)));
+                }
+            }
+        }
+    };
+    check("first");
+    for (int i = record.Count(); i < 4 * kBlock + 10; ++i) append(i);
+    check("grown");
+    record.ShiftTimes(-1.5);
+    check("shifted");
 }
