@@ -1,38 +1,19 @@
 # Shared by the stages of scripts/test: work that runs in the background while the tests leave the
 # cores idle, and the choice of the tests that the stability rounds repeat under load.
 
-# What makes a test wait on more than its own code: a process (ballsim, the recorder, the
-# broker, the browser), a thread, a socket, a clock, or the event loop until a condition holds.
+# What makes a test wait on more than its own code: a process (ballsim, the recorder, the broker,
+# the browser, the program), a thread, a socket, a clock, or the event loop until a condition
+# holds; or a test helper that does so.
 WAITING_PATTERN='QProcess|QThread|std::thread|sleep_for|steady_clock|QElapsedTimer|QDeadlineTimer'
-WAITING_PATTERN+='|qWaitFor\(|QTest::qWait\(|waitFor[A-Z]|BALLSIM_PATH|QTcpSocket|QWebSocket|QLocalSocket'
-WAITING_PATTERN+='|QLocalServer|fork\('
+WAITING_PATTERN+='|qWaitFor\(|QTest::qWait\(|waitFor[A-Z]|QTcpSocket|QWebSocket|QLocalSocket|QLocalServer'
+WAITING_PATTERN+='|fork\(|BallsimProcess|WiredWindow|Broker|TestProcess|Recorder\b|RecordFromBall'
+WAITING_PATTERN+='|WaitUntil\(|WaitForHeldChunks|\.WaitFor\('
 
-# waiting_tests_regex: a ctest -R regex of the test suites whose source file, or a test header it
-# includes at any depth, has WAITING_PATTERN.
+# waiting_tests_regex: a ctest -R regex of the test suites whose source file has WAITING_PATTERN.
 waiting_tests_regex() {
-  local f inc changed=1
-  local -A waits=() includes=()
-  local files=(tests/*/*.h tests/*/*.cpp)
-  for f in "${files[@]}"; do
-    grep -qE "$WAITING_PATTERN" "$f" && waits[$f]=1
-    includes[$f]=$(sed -nE 's/^#include "([^"]+)"/\1/p' "$f")
-  done
-  while [ $changed -eq 1 ]; do
-    changed=0
-    for f in "${files[@]}"; do
-      [ -z "${waits[$f]:-}" ] || continue
-      for inc in ${includes[$f]}; do
-        if [ -n "${waits[$(dirname "$f")/$inc]:-}${waits[tests/$inc]:-}" ]; then
-          waits[$f]=1 changed=1
-          break
-        fi
-      done
-    done
-  done
   local suites
-  suites=$(for f in "${!waits[@]}"; do
-    case $f in *.cpp) sed -nE 's/^TEST(_F)?\(([A-Za-z0-9_]+),.*/\2/p' "$f" ;; esac
-  done | sort -u | paste -sd'|')
+  suites=$(grep -lE "$WAITING_PATTERN" tests/*/*_test.cpp | xargs sed -nE 's/^TEST(_F)?\(([A-Za-z0-9_]+),.*/\2/p' |
+    sort -u | paste -sd'|')
   echo "^($suites)\\."
 }
 
@@ -47,8 +28,10 @@ in_background() {
   set -m
   (
     renice -n "$niceness" "$BASHPID" >/dev/null
+    echo "-- $name: started in the background ($(date +%T))"
     rc=0
     "$@" || rc=$?
+    echo "-- $name: ended ($(date +%T))"
     echo "$rc" > "build/logs/$name.status"
     exit "$rc"
   ) < /dev/null > "build/logs/$name.log" 2>&1 &
