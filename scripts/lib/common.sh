@@ -89,11 +89,18 @@ configure_and_build() {
   fi
 }
 
-# ensure_bids_validator BUILD_DIR: bids-validator from the npm registry in BUILD_DIR/bids-validator,
-# where the recorder's test finds it.
+# ensure_bids_validator BUILD_DIR [FROM_BUILD_DIR]: bids-validator from the npm registry in
+# BUILD_DIR/bids-validator, where the recorder's test finds it; a copy of FROM_BUILD_DIR's when
+# that has it.
 ensure_bids_validator() {
-  local cache=$1/bids-validator
+  local cache=$1/bids-validator from=${2:-}/bids-validator
   [ -x "$cache/node_modules/.bin/bids-validator" ] && return 0
+  if [ -n "${2:-}" ] && [ -x "$from/node_modules/.bin/bids-validator" ]; then
+    mkdir -p "$1"
+    rm -rf "$cache"
+    cp -a "$from" "$cache"
+    return 0
+  fi
   command -v npm >/dev/null 2>&1 || ensure_packages "${PACKAGES_BIDS[@]}"
   mkdir -p "$cache"
   npm install --prefix "$cache" --no-audit --no-fund --loglevel=error "bids-validator@$BIDS_VALIDATOR_VERSION"
